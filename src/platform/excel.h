@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace quillbrook::platform {
+
+/**
+ * One spreadsheet application instance, as the automation object model offers it. Calls address the active
+ * workbook and its active sheet the way the object model's paths do (ActiveWorkbook.ActiveSheet...).
+ * Every failing call throws Failure with the component's own description.
+ */
+class ExcelApplication {
+public:
+    virtual ~ExcelApplication() = default;
+
+    /// The application's default member: "Microsoft Excel" for a live instance.
+    virtual QString defaultMember() const = 0;
+    virtual void setDisplayAlerts(bool on) = 0;
+    virtual void setVisible(bool on) = 0;
+    /// Closes the instance and its windows without asking; a copied block stays pasteable.
+    virtual void quit() = 0;
+
+    /// Workbooks.Open(fileName): the CSV file becomes the active workbook. When the file does not fit the
+    /// sheet's limits, what fits is loaded and then a Failure names what was left out.
+    virtual void openWorkbook(const QString& fileName) = 0;
+    /// Workbooks.Add: a new blank workbook ("Sheet1") becomes the active workbook.
+    virtual void addWorkbook() = 0;
+    /// ActiveWorkbook.SaveAs: .xlsx, or the active sheet as UTF-8 .csv.
+    virtual void saveActiveWorkbookAs(const QString& fileName) = 0;
+
+    /// ActiveWorkbook.Sheets.Add: a new sheet after the active one, made active.
+    virtual void addSheet() = 0;
+    /// ActiveWorkbook.Sheets.Count.
+    virtual int sheetCount() const = 0;
+    /// ActiveWorkbook.Sheets(index).Name, index from 1.
+    virtual QString sheetName(int index) const = 0;
+    /// ActiveWorkbook.ActiveSheet.Name = name; throws Failure on a refused name.
+    virtual void setActiveSheetName(const QString& name) = 0;
+
+    /// ActiveWorkbook.ActiveSheet.UsedRange.Copy onto the component's own clipboard.
+    virtual void copyUsedRange() = 0;
+    /// ActiveWorkbook.ActiveSheet.Paste at the active cell.
+    virtual void paste() = 0;
+    /// ActiveWorkbook.ActiveSheet.Range(address).Select.
+    virtual void selectRange(const QString& address) = 0;
+};
+
+/// Creating and finding instances ("Excel.Application").
+class ExcelAutomation {
+public:
+    virtual ~ExcelAutomation() = default;
+    /// A new, independent, invisible instance. Throws Failure when none can be made.
+    virtual std::shared_ptr<ExcelApplication> create() = 0;
+    /// The earliest created instance that has not quit. Throws Failure when none runs.
+    virtual std::shared_ptr<ExcelApplication> attach() = 0;
+};
+
+}  // namespace quillbrook::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace quillbrook::platform {
+
+/// Values of the main window's pointer.
+namespace MousePointer {
+inline constexpr int Default = 0;
+inline constexpr int Arrow = 1;
+inline constexpr int Hourglass = 11;  ///< the busy state
+inline constexpr int Custom = 99;
+}  // namespace MousePointer
+
+/// The ordered list of files to import. Positions run from 1 to count(); 0 means "no entry".
+class FileList {
+public:
+    virtual ~FileList() = default;
+    virtual void add(const QString& path) = 0;
+    virtual void remove(int position) = 0;
+    virtual void clear() = 0;
+    virtual int count() const = 0;
+    virtual QString item(int position) const = 0;
+    /// The selected entry's position, or 0 when none is selected.
+    virtual int selectedPosition() const = 0;
+    /// True when an entry's text equals path exactly (letter case counts).
+    bool isInList(const QString& path) const;
+};
+
+/// The main window as the commands see it.
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+    virtual FileList& fileList() = 0;
+    virtual int mousePointer() const = 0;
+    virtual void setMousePointer(int pointer) = 0;
+    /// BusyState: the pointer is the hourglass while an import or a folder scan works.
+    bool isBusy() const { return mousePointer() == MousePointer::Hourglass; }
+    /// Progress in 0..100; the bar shows the rounded value.
+    virtual void setProgressValue(double value) = 0;
+    /// The bar's text, shown literally.
+    virtual void setProgressText(const QString& text) = 0;
+    /// Option1's value: true selects one-sheet mode.
+    virtual bool option1Value() const = 0;
+};
+
+}  // namespace quillbrook::platform
