@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace quillbrook::platform {
+
+/**
+ * Windows-1252, the single-byte code page. Its five unassigned bytes (81, 8D, 8F, 90, 9D) map to the C1
+ * control characters of the same number, so every byte value decodes and encodes back to itself.
+ */
+QString DecodeWindows1252(QByteArrayView bytes);
+
+/// Encodes to Windows-1252; a character the code page cannot hold becomes "?".
+QByteArray EncodeWindows1252(QStringView text);
+
+/// The code of one character in Windows-1252, or -1 when the code page cannot hold it.
+int Windows1252Code(char16_t character);
+
+/// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(QByteArrayView bytes);
+
+}  // namespace quillbrook::platform
