@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/filesystem.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace quillbrook::import {
+
+/// How a file without a byte-order mark is decoded.
+enum class UnmarkedText {
+    Bytes,          ///< Windows-1252 byte for byte, so writing it back in Ascii restores the very bytes
+    Utf8WhenValid,  ///< UTF-8 when the whole file is well-formed UTF-8, otherwise Windows-1252
+};
+
+/// Characters in one piece that ReadTextPieces hands out (2 to the 16th).
+inline constexpr qsizetype PieceLength = 65536;
+
+/**
+ * The text normaliser (RFTSFSO): reads a file with its encoding decided by its byte-order mark and writes it
+ * again into the temporary file in a form that keeps every character.
+ *
+ * The two flags describe the file most recently given to LoadFileText and stay until the next call; each
+ * WriteTextPiece writes in the form that file chose. An import run owns one instance for its whole length.
+ *
+ * Typical use:
+ *     Rftsfso text(fileSystem, UnmarkedText::Bytes);
+ *     const auto pieces = text.LoadFileText(path);
+ *     for (std::size_t i = 0; i < pieces.size(); ++i) text.WriteTextPiece(pieces[i], temp, int(i) + 1);
+ *
+ * Failures (a file that cannot be opened or read or written) are platform::Failure and reach the caller.
+ */
+class Rftsfso final {
+public:
+    Rftsfso(platform::FileSystemObject& fileSystem, UnmarkedText unmarked)
+        : m_fileSystem(fileSystem), m_unmarked(unmarked) {}
+
+    /// The file's whole text in pieces; sets both flags. Never empty: an empty file gives one empty piece.
+    std::vector<QString> LoadFileText(const QString& path);
+
+    /**
+     * Writes one piece to path: number 1 (or less) replaces the content, later numbers append. Unicode files
+     * are written as UTF-16 LE, UTF-8 files with a mark as UTF-8 with a mark, every other file in Ascii.
+     */
+    void WriteTextPiece(const QString& text, const QString& path, int number);
+
+    /// Classes the file by its first bytes. @return true for a UTF-16 or UTF-32 mark; sets IsUtf8File.
+    bool DetectUnicode(const QString& path);
+
+    /// The file's text in pieces of PieceLength characters, decoded in the mode the flags select. A piece
+    /// never ends between the two halves of a surrogate pair, so it may hold one character more.
+    std::vector<QString> ReadTextPieces(const QString& path);
+
+    /// The whole file decoded from UTF-8, without its mark.
+    QString ReadUtf8Text(const QString& path);
+
+    bool IsUnicodeFile() const { return m_isUnicodeFile; }
+    bool IsUtf8File() const { return m_isUtf8File; }
+
+private:
+    platform::TextFormat readFormat(const QString& path) const;
+    platform::TextFormat writeFormat() const;
+
+    platform::FileSystemObject& m_fileSystem;
+    UnmarkedText m_unmarked;
+    bool m_isUnicodeFile = false;
+    bool m_isUtf8File = false;
+};
+
+/// True when the whole file is well-formed UTF-8; reads it in blocks, so it never holds the file at once.
+bool IsUtf8Content(const QString& path);
+
+}  // namespace quillbrook::import

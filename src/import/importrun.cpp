@@ -1,0 +1,318 @@
+#include "importrun.h"
+
+#include "import/encoding.h"
+#include "import/excelhelpers.h"
+#include "platform/apptitle.h"
+#include "platform/failure.h"
+
+#include <QFile>
+
+#include <climits>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
+
+namespace quillbrook::import {
+
+using platform::ExcelApplication;
+using platform::Failure;
+using platform::IoMode;
+using platform::TextFormat;
+using platform::TextStream;
+
+namespace {
+
+// The run and its temporary folder exist once per process: a second start while one runs (possible because
+// the run yields to the event queue) is refused.
+bool g_running = false;
+
+class RunningFlag final {
+public:
+    RunningFlag() { g_running = true; }
+    ~RunningFlag() { g_running = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+};
+
+// A failing existence test is followed into the loop body once, as every failed test is; the second failure
+// ends the name search, so a workbook that keeps failing cannot hold the run forever.
+constexpr int NameTestFailuresEndingSearch = 2;
+
+ExcelApplication& Instance(const std::shared_ptr<ExcelApplication>& application) {
+    if (!application) {
+        throw Failure(platform::FailureNumber::ObjectNotSet,
+                      QStringLiteral("Object variable or With block variable not set"));
+    }
+    return *application;
+}
+
+TextStream& Stream(const std::unique_ptr<TextStream>& stream) {
+    if (!stream) {
+        throw Failure(platform::FailureNumber::ObjectNotSet,
+                      QStringLiteral("Object variable or With block variable not set"));
+    }
+    return *stream;
+}
+
+double ProgressValue(int position, int count) {
+    if (count == 0) {
+        throw Failure(11, QStringLiteral("Division by zero"));
+    }
+    return static_cast<double>(position) / count * 100.0;
+}
+
+}  // namespace
+
+QString NoFilesAddedText() {
+    return QStringLiteral("No files added.");
+}
+
+QString ProcessingText(const QString& path) {
+    return QStringLiteral("Processing: ") + FileNameOf(path);
+}
+
+QString ProgressBarRestText() {
+    return QStringLiteral("Progress Bar");
+}
+
+QString FileNameOf(const QString& path) {
+    // Linux separates folders with "/"; the whole path comes back when it holds none.
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void DeleteTempFile(platform::Shell& shell, platform::FileSystemObject& fileSystem, const QString& path) {
+    shell.yield();
+    if (::unlink(QFile::encodeName(path).constData()) == 0) {
+        return;
+    }
+    try {
+        fileSystem.deleteFile(path, true);
+    } catch (const std::exception&) {
+        // A file left behind is replaced by the next write and goes with the run's folder.
+    }
+}
+
+bool IsImportRunning() {
+    return g_running;
+}
+
+void PushButton2_Click(platform::Ports& ports) {
+    if (g_running) {
+        return;
+    }
+    RunningFlag running;
+    ImportRun(ports).run();
+}
+
+ImportRun::ImportRun(platform::Ports& ports)
+    : m_ports(ports), m_trap(ports.dialogs, platform::HandlerLocation::PushButton2_Click()) {}
+
+ImportRun::~ImportRun() {
+    // Only an unwinding run (the window closed) still holds instances nobody will see.
+    discardHiddenInstances();
+}
+
+void ImportRun::discardHiddenInstances() noexcept {
+    const auto quitQuietly = [](const std::shared_ptr<ExcelApplication>& application) {
+        if (!application) {
+            return;
+        }
+        try {
+            application->quit();
+        } catch (const std::exception&) {
+        }
+    };
+    quitQuietly(m_source);
+    // An attached target may be the user's own instance: only one this run made and never showed goes.
+    if (!m_targetShown) {
+        quitQuietly(m_createdTarget);
+    }
+    m_source.reset();
+    m_target.reset();
+    m_createdTarget.reset();
+}
+
+void ImportRun::run() {
+    auto& window = m_ports.window;
+    if (m_trap.test(100, [&] { return !(window.fileList().count() > 0); })) {
+        m_trap.step(254, [&] {
+            m_ports.dialogs.messageBox(NoFilesAddedText(), platform::MessageStyle::OkOnly,
+                                       platform::ApplicationTitle());
+        });
+        return;
+    }
+    if (m_trap.test(102, [&] { return WarnExcelOpen(m_ports.excel, m_ports.dialogs); })) {
+        return;
+    }
+    m_trap.step(104, [&] { window.setMousePointer(platform::MousePointer::Hourglass); });
+    if (m_trap.test(110, [&] { return window.option1Value(); })) {
+        oneSheetMode();
+    } else {
+        separateSheetMode();
+    }
+    finish();
+}
+
+bool ImportRun::beginFile(int position, int firstLine, QString& path) {
+    auto& window = m_ports.window;
+    m_trap.step(firstLine, [&] { m_ports.shell.yield(); });
+    m_trap.step(firstLine + 2,
+                [&] { window.setProgressValue(ProgressValue(position, window.fileList().count())); });
+    const bool pathRead = m_trap.step(firstLine + 4, [&] { path = window.fileList().item(position); });
+    m_trap.step(firstLine + 6, [&] { window.setProgressText(ProcessingText(path)); });
+    m_trap.step(firstLine + 8, [&] { m_ports.shell.yield(); });
+    // Without its own path the steps below would take the previous file's text again.
+    return pathRead;
+}
+
+void ImportRun::oneSheetMode() {
+    auto& fileSystem = m_ports.fileSystem;
+    QString tempPath;
+    std::unique_ptr<TextStream> joined;
+    m_trap.step(112, [&] { tempPath = m_temp.filePath(); });
+    // UTF-8 with its mark holds every character of every source, whatever its encoding was.
+    m_trap.step(114,
+                [&] { joined = fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
+
+    Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid);
+    int count = 0;
+    m_trap.step(116, [&] { count = m_ports.window.fileList().count(); });
+    for (int position = 1; position <= count; ++position) {
+        QString path;
+        if (!beginFile(position, 118, path)) {
+            continue;
+        }
+        std::vector<QString> pieces;
+        if (!m_trap.step(128, [&] { pieces = text.LoadFileText(path); })) {
+            continue;
+        }
+        for (const QString& piece : pieces) {
+            m_trap.step(130, [&] { Stream(joined).write(piece); });
+        }
+        m_trap.step(142, [&] { Stream(joined).write(QStringLiteral("\r\n")); });
+    }
+    m_trap.step(146, [&] { Stream(joined).close(); });
+
+    bool copied = false;
+    m_trap.step(148, [&] { m_source = m_ports.excel.create(); });
+    m_trap.step(150, [&] { Instance(m_source).setDisplayAlerts(false); });
+    m_trap.step(152, [&] { Instance(m_source).openWorkbook(tempPath); });
+    m_trap.step(154, [&] {
+        Instance(m_source).copyUsedRange();
+        copied = true;
+    });
+
+    m_trap.step(156, [&] { m_target = m_createdTarget = m_ports.excel.create(); });
+    m_trap.step(158, [&] { Instance(m_target).addWorkbook(); });
+    // Without this run's copy the clipboard holds an earlier block, which must never land here.
+    if (copied) {
+        m_trap.step(160, [&] { Instance(m_target).paste(); });
+    }
+    m_trap.step(162, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+    m_trap.step(164, [&] {
+        Instance(m_target).setVisible(true);
+        m_targetShown = true;
+    });
+
+    m_trap.step(166, [&] { Instance(m_source).quit(); });
+    m_trap.step(168, [&] { Instance(m_source).setDisplayAlerts(true); });
+    m_trap.step(170, [&] { DeleteTempFile(m_ports.shell, fileSystem, tempPath); });
+}
+
+void ImportRun::separateSheetMode() {
+    auto& fileSystem = m_ports.fileSystem;
+    Rftsfso text(fileSystem, UnmarkedText::Bytes);
+    int count = 0;
+    m_trap.step(172, [&] { count = m_ports.window.fileList().count(); });
+    for (int position = 1; position <= count; ++position) {
+        QString path;
+        if (!beginFile(position, 174, path)) {
+            continue;
+        }
+        std::vector<QString> pieces;
+        if (!m_trap.step(184, [&] { pieces = text.LoadFileText(path); })) {
+            continue;
+        }
+
+        QString tempPath;
+        bool written = true;
+        for (std::size_t index = 0; index < pieces.size() && written; ++index) {
+            written = m_trap.step(196, [&] { tempPath = m_temp.filePath(); }) && m_trap.step(198, [&] {
+                text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
+            });
+        }
+
+        bool copied = false;
+        if (written) {
+            m_trap.step(202, [&] { m_source = m_ports.excel.create(); });
+            m_trap.step(204, [&] { Instance(m_source).setDisplayAlerts(false); });
+            m_trap.step(206, [&] { Instance(m_source).openWorkbook(tempPath); });
+            m_trap.step(208, [&] {
+                Instance(m_source).copyUsedRange();
+                copied = true;
+            });
+            m_trap.step(210, [&] { Instance(m_source).quit(); });
+            m_trap.step(212, [&] { m_source.reset(); });
+        }
+
+        // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
+        // previous file's cells under this file's name.
+        if (copied) {
+            if (m_trap.test(214, [&] { return IsExcelRunning(m_ports.excel); })) {
+                m_trap.step(216, [&] { m_target = m_ports.excel.attach(); });
+            } else {
+                m_trap.step(218, [&] { m_target = m_createdTarget = m_ports.excel.create(); });
+                m_trap.step(220, [&] { Instance(m_target).addWorkbook(); });
+            }
+            m_trap.step(222, [&] { Instance(m_target).addSheet(); });
+            nameNewSheet(path);
+            m_trap.step(234, [&] { Instance(m_target).paste(); });
+            m_trap.step(236, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+        }
+        m_trap.step(238, [&] { DeleteTempFile(m_ports.shell, fileSystem, tempPath); });
+    }
+    m_trap.step(242, [&] {
+        Instance(m_target).setVisible(true);
+        m_targetShown = true;
+    });
+}
+
+void ImportRun::nameNewSheet(const QString& path) {
+    QString name;
+    m_trap.step(224, [&] { name = SheetNameFromFile(FileNameOf(path)); });
+    int failedTests = 0;
+    for (;;) {
+        const int failuresBefore = m_trap.failures();
+        const bool taken = m_trap.test(226, [&] { return SheetExists(Instance(m_target), name); });
+        if (m_trap.failures() != failuresBefore && ++failedTests >= NameTestFailuresEndingSearch) {
+            break;
+        }
+        if (!taken) {
+            break;
+        }
+        m_trap.step(228, [&] {
+            if (m_sheetSuffix == INT_MAX) {
+                throw Failure(6, QStringLiteral("Overflow"));
+            }
+            ++m_sheetSuffix;
+        });
+        m_trap.step(230, [&] { name += QString::number(m_sheetSuffix); });
+    }
+    // A refused name leaves the sheet with the name the workbook gave it; the paste still follows.
+    m_trap.step(232, [&] { Instance(m_target).setActiveSheetName(name); });
+}
+
+void ImportRun::finish() {
+    auto& window = m_ports.window;
+    m_trap.step(244, [&] { window.setMousePointer(platform::MousePointer::Default); });
+    m_trap.step(246, [&] { window.setProgressValue(0); });
+    m_trap.step(248, [&] { window.setProgressText(ProgressBarRestText()); });
+    // The shown target now belongs to the user; the run only lets go of its references.
+    m_targetShown = true;
+    m_source.reset();
+    m_target.reset();
+    m_createdTarget.reset();
+}
+
+}  // namespace quillbrook::import

@@ -1,0 +1,44 @@
+#include "tempfolder.h"
+
+#include "platform/failure.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace quillbrook::import {
+
+QString TempFolder::parentFolder() {
+    for (const char* variable : {"TEMP", "TMPDIR"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+    return QStringLiteral("/tmp");
+}
+
+QString TempFolder::filePath() {
+    if (m_folder.isEmpty()) {
+        const QString parent = parentFolder();
+        QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/quillbrook-XXXXXX"));
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw platform::Failure::fromErrno(errno, parent);
+        }
+        m_folder = QFile::decodeName(pattern);
+    }
+    return m_folder + QStringLiteral("/1.csv");
+}
+
+TempFolder::~TempFolder() {
+    if (!m_folder.isEmpty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_folder).toStdString()),
+                                    ignored);
+    }
+}
+
+}  // namespace quillbrook::import
