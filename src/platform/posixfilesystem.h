@@ -1,0 +1,41 @@
+#pragma once
+
+#include "filesystem.h"
+
+#include <sys/types.h>
+
+namespace quillbrook::platform {
+
+/**
+ * The file-system object over POSIX calls.
+ *
+ * Attribute values: Directory for a folder, Archive for every regular file, Hidden when the last name starts
+ * with ".", ReadOnly when access(W_OK) refuses the current user, ReparsePoint for a symbolic link together
+ * with its target's flags. A broken link reports ReparsePoint (plus Hidden for a dot name) and nothing else:
+ * it exists as an entry, but there is no target to describe. System is never set.
+ *
+ * Listings read each folder once and take the entry type from readdir, so only symbolic links and entries of
+ * unknown type cost a stat call.
+ */
+class PosixFileSystem final : public FileSystemObject {
+public:
+    PosixFileSystem();
+
+    Folder getFolder(const QString& path) override;
+    QStringList subFolders(const Folder& folder) override;
+    int attributes(const QString& path) override;
+    QStringList fileNames(const QString& folder) override;
+
+    std::unique_ptr<TextStream> openAsTextStream(const QString& path, TextFormat format) override;
+    std::unique_ptr<TextStream> openTextFile(const QString& path, IoMode mode, TextFormat format) override;
+    void deleteFile(const QString& path, bool force) override;
+
+private:
+    dev_t m_rootDevice = 0;
+    ino_t m_rootInode = 0;
+};
+
+/// Sorts names as Windows' file system returns them: ignoring letter case, ties broken by the exact name.
+void SortLikeWindowsListing(QStringList& names);
+
+}  // namespace quillbrook::platform

@@ -1,0 +1,68 @@
+#include "dragdrop.h"
+
+#include "folderlisting.h"
+#include "folderwalk.h"
+
+#include "platform/errorbox.h"
+#include "platform/paths.h"
+
+#include <QUrl>
+
+namespace quillbrook::scan {
+
+namespace {
+
+void addFilesOfFolder(platform::Ports& ports, const QString& droppedFolder) {
+    QStringList folders{droppedFolder + Separator};
+    GetSubDirectories2016(folders, true, WalkContextOf(ports));
+    for (const QString& entry : folders) {
+        const QString folder = entry.chopped(1);
+        for (const QString& name : ListFolderFiles(ports.fileSystem, folder, QStringLiteral("*"))) {
+            if (name.startsWith(QLatin1Char('~'))) {
+                continue;
+            }
+            const QString path = folder + Separator + name;
+            if (IsOpenableFile(path) && ports.fileSystem.attributes(path) != 34) {
+                ports.window.fileList().add(platform::CollapseBackslashes(path));
+            }
+        }
+    }
+}
+
+void addDroppedPath(platform::Ports& ports, const QString& path) {
+    // The attribute query also finds out a path that vanished since the drag began: that is reported.
+    const int attributes = ports.fileSystem.attributes(path);
+    if ((attributes & platform::Attribute::Directory) != 0) {
+        addFilesOfFolder(ports, path);
+    } else {
+        ports.window.fileList().add(path);
+    }
+}
+
+}  // namespace
+
+bool OffersFileList(const QMimeData& data) {
+    return !DroppedPaths(data).isEmpty();
+}
+
+QStringList DroppedPaths(const QMimeData& data) {
+    QStringList paths;
+    if (!data.hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    return paths;
+}
+
+void ListView1_OLEDragDrop(platform::Ports& ports, const QStringList& droppedPaths) {
+    const QString handler = QString::fromLatin1(DropHandlerName);
+    for (const QString& path : droppedPaths) {
+        platform::RunUntrapped(ports.dialogs, handler, [&] { addDroppedPath(ports, path); });
+    }
+}
+
+}  // namespace quillbrook::scan

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/filesystem.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quillbrook::scan {
+
+/// The separator of folder entries and joined paths.
+inline constexpr QLatin1Char Separator('/');
+
+/**
+ * The wildcard rule of directory listings: "*" matches any run of characters (none included), "?" any one
+ * character, letter case is ignored, and a pattern ending in ".*" also matches names without that part, so
+ * "*.*" matches every name, with or without a dot.
+ */
+bool MatchesWildcard(const QString& name, const QString& pattern);
+
+/**
+ * True when path names a regular file (symbolic links followed) that this process can open for reading.
+ * Opens without blocking (a FIFO is refused by its type before any open) and closes at once; never reports.
+ */
+bool IsOpenableFile(const QString& path);
+
+/**
+ * The bare names of the files in folder that match pattern (MatchesWildcard) and pass IsOpenableFile, in the
+ * listing's order. Regular files only, hidden ones included; folders never.
+ *
+ * A folder that does not exist gives an empty list. Any other listing failure (permission denied, I/O) is
+ * thrown as platform::Failure for the calling command to report.
+ */
+QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QString& folder,
+                            const QString& pattern);
+
+}  // namespace quillbrook::scan

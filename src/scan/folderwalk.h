@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/filesystem.h"
+#include "platform/shell.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quillbrook::platform {
+struct Ports;
+}
+
+namespace quillbrook::scan {
+
+/// The longest folder entry the walk enumerates, in bytes of its encoded form: PATH_MAX less its NUL.
+inline constexpr qsizetype PathLimit = 4096;
+/// The longest folder name the walk follows, in bytes: NAME_MAX.
+inline constexpr qsizetype NameLimit = 255;
+
+/// What one walk works with. The references must outlive the walk.
+struct WalkContext {
+    platform::FileSystemObject& fileSystem;
+    platform::Dialogs& dialogs;  ///< the error box
+    platform::Shell& shell;      ///< the yields to the event queue
+};
+
+WalkContext WalkContextOf(platform::Ports& ports);
+
+/// Line labels of GetSubDirectories2016 that the error box reports.
+namespace WalkLine {
+inline constexpr int FileSystemObject = 100;
+inline constexpr int NextLevelList = 104;
+inline constexpr int WalkStart = 106;
+inline constexpr int ExistenceTest = 108;
+inline constexpr int LengthTest = 110;
+inline constexpr int FolderObject = 112;
+inline constexpr int FolderYield = 114;
+inline constexpr int EligibilityTest = 116;
+inline constexpr int EnumerationStart = 118;
+inline constexpr int SubfolderYield = 120;
+inline constexpr int SubfolderName = 122;
+inline constexpr int NameLengthTest = 124;
+inline constexpr int UnsafeCharsTest = 126;
+inline constexpr int QuestionMarkTest = 128;
+inline constexpr int DotNamesTest = 130;
+inline constexpr int FormEntry = 132;
+inline constexpr int AppendEntry = 134;
+inline constexpr int NextSubfolder = 136;
+inline constexpr int Recurse = 150;
+inline constexpr int MergeStart = 152;
+inline constexpr int MergeExistenceTest = 154;
+inline constexpr int MergeYield = 156;
+inline constexpr int MergeEligibilityTest = 158;
+inline constexpr int MergeAppend = 160;
+}  // namespace WalkLine
+
+/**
+ * Collects a folder tree breadth-first. Each entry of folders is a folder path ending with one "/"; every
+ * folder found below the entries is appended as parent + name + "/", level by level: the entries' children
+ * grouped by parent in list order, then the grandchildren, and so on. Within a parent, subfolders come in the
+ * listing's order.
+ *
+ * Rules: an entry that is not a folder, is PathLimit bytes or longer, or is not scan-eligible stays in the
+ * list but is not entered. A subfolder whose name is longer than NameLimit or fails HasUnsafeNameChars is
+ * skipped with everything below it. A folder whose subfolders cannot be read (permission denied, path not
+ * found) is removed from the list without a message. A folder already entered in this walk (same device and
+ * inode, as through a symbolic-link loop) is removed too, so no folder's files are listed twice.
+ *
+ * Other failures show the error box with HandlerLocation::GetSubDirectories2016() and the WalkLine in force,
+ * and the walk goes on. Yields to the event queue once per folder entered, per subfolder seen and per folder
+ * merged into the list; platform::Abandoned from a yield unwinds the walk.
+ *
+ * With recurse false only the immediate subfolders of the entries are appended. Runs level by level, so the
+ * depth of the tree does not grow the call stack.
+ */
+void GetSubDirectories2016(QStringList& folders, bool recurse, const WalkContext& context);
+
+/// True when path names an existing folder (symbolic links followed). Never fails, never reports.
+bool IsFolderPath(platform::FileSystemObject& fileSystem, const QString& path);
+
+/**
+ * True when a folder name holds a character the walk does not follow: a control character (below 32, 127, or
+ * 128 to 159 as a code point) or "?". Every other character can be opened on Linux. False for "".
+ */
+bool HasUnsafeNameChars(const QString& name);
+
+/// Scan-eligible: a root folder, or any attribute value other than exactly 22 and 1046.
+bool IsScanEligible(const platform::Folder& folder);
+
+}  // namespace quillbrook::scan

@@ -1,0 +1,335 @@
+#include "scan/folderwalk.h"
+
+#include "scantree.h"
+#include "scriptedfilesystem.h"
+
+#include "platform/errorbox.h"
+#include "platform/failure.h"
+#include "support/fakedialogs.h"
+#include "support/fakes.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace quillbrook::scan {
+namespace {
+
+using platform::FailureNumber::PathFileAccess;
+using platform::FailureNumber::PathNotFound;
+using platform::FailureNumber::PermissionDenied;
+using testing::ScriptedFileSystem;
+using Op = ScriptedFileSystem::Op;
+
+class FolderWalk : public ::testing::Test {
+protected:
+    QStringList walk(const QString& relativeSeed = QString(), bool recurse = true) {
+        QStringList folders{tree.entry(relativeSeed)};
+        GetSubDirectories2016(folders, recurse, context);
+        return folders;
+    }
+    QStringList entries(const QStringList& relatives) const {
+        QStringList result;
+        for (const QString& relative : relatives) {
+            result << tree.entry(relative);
+        }
+        return result;
+    }
+    /// The tree of the documented example: R has A and B, A has A1 and A2, B has B1, A1 has X.
+    void exampleTree() { tree.folders({"A/A1/X", "A/A2", "B/B1"}); }
+
+    testing::ScanTree tree;
+    ScriptedFileSystem fileSystem;
+    testing::FakeDialogs dialogs;
+    testing::FakeShell shell;
+    WalkContext context{fileSystem, dialogs, shell};
+};
+
+TEST_F(FolderWalk, ExampleTreeComesOutBreadthFirst) {
+    exampleTree();
+    EXPECT_EQ(walk(), entries({"", "A", "B", "A/A1", "A/A2", "B/B1", "A/A1/X"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    // One yield per folder entered (7), per subfolder seen (6), and per folder merged at each level it
+    // passes through (X three times, A1 A2 B1 twice, A B once: 11).
+    EXPECT_EQ(shell.yields, 24);
+}
+
+TEST_F(FolderWalk, SubfoldersComeInListingOrderIgnoringCase) {
+    tree.folders({"b", "C", "a", "B"});
+    EXPECT_EQ(walk(), entries({"", "a", "B", "b", "C"}));
+}
+
+TEST_F(FolderWalk, WithoutRecursionOnlyImmediateSubfoldersAreAdded) {
+    exampleTree();
+    EXPECT_EQ(walk(QString(), false), entries({"", "A", "B"}));
+}
+
+TEST_F(FolderWalk, AbandonedYieldUnwindsWithoutABox) {
+    exampleTree();
+    shell.onYield = [this] {
+        if (shell.yields == 3) {
+            throw platform::Abandoned{};
+        }
+    };
+    QStringList folders{tree.entry("")};
+    EXPECT_THROW(GetSubDirectories2016(folders, true, context), platform::Abandoned);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+struct SeedCase {
+    const char* name;
+    bool exists;
+    int attributes;  ///< scripted when not 0
+    bool root;
+    bool entered;
+};
+
+class FolderWalkSeed : public FolderWalk, public ::testing::WithParamInterface<SeedCase> {};
+
+TEST_P(FolderWalkSeed, SeedStaysAndIsEnteredOnlyWhenEligible) {
+    const SeedCase& row = GetParam();
+    tree.folders({"S/child"});
+    const QString seed = row.exists ? tree.entry("S") : tree.path("missing/");
+    if (row.attributes != 0) {
+        fileSystem.setAttributes(seed, row.attributes);
+    }
+    if (row.root) {
+        fileSystem.setRootFolder(seed);
+    }
+    QStringList folders{seed};
+    GetSubDirectories2016(folders, true, context);
+    QStringList expected{seed};
+    if (row.entered) {
+        expected << seed + QStringLiteral("child/");
+    }
+    EXPECT_EQ(folders, expected);
+    EXPECT_EQ(fileSystem.calls(Op::SubFolders, seed), row.entered ? 1 : 0);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderWalkSeed,
+                         ::testing::Values(SeedCase{"Missing", false, 0, false, false},
+                                           SeedCase{"HiddenSystemFolder", true, 22, false, false},
+                                           SeedCase{"HiddenSystemReparsePoint", true, 1046, false, false},
+                                           SeedCase{"RootWithHiddenSystemValue", true, 22, true, true},
+                                           SeedCase{"ReadOnlyHiddenSystem", true, 23, false, true},
+                                           SeedCase{"HiddenOnly", true, 18, false, true}),
+                         [](const ::testing::TestParamInfo<SeedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FolderWalk, SeedAtThePathLimitIsNotEntered) {
+    for (const qsizetype length : {PathLimit - 1, PathLimit}) {
+        // A real folder whose entry, trailing "/" included, is exactly `length` bytes long.
+        QString folder = tree.path(QString::number(length));
+        for (qsizetype left = length - 1 - folder.size(); left > 0; left = length - 1 - folder.size()) {
+            folder += QLatin1Char('/') + QString(left > NameLimit + 1 ? 150 : left - 1, u'p');
+        }
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString seed = folder + QLatin1Char('/');
+        ASSERT_EQ(seed.size(), length);
+        QStringList folders{seed};
+        GetSubDirectories2016(folders, true, context);
+        EXPECT_EQ(folders, QStringList{seed});
+        EXPECT_EQ(fileSystem.calls(Op::SubFolders, seed), length < PathLimit ? 1 : 0) << length;
+    }
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FolderWalk, IneligibleSubfoldersAreLeftOutWithTheirSubtrees) {
+    tree.folders({"sys/deep", "link/deep", "ro/deep", "dot/deep"});
+    fileSystem.setAttributes(tree.path("sys"), 22);
+    fileSystem.setAttributes(tree.path("link"), 1046);
+    fileSystem.setAttributes(tree.path("ro"), 23);
+    fileSystem.setAttributes(tree.path("dot"), 18);
+    EXPECT_EQ(walk(), entries({"", "dot", "ro", "dot/deep", "ro/deep"}));
+}
+
+TEST(FolderNames, UnsafeCharactersTable) {
+    const struct {
+        const char16_t* name;
+        bool unsafe;
+    } table[] = {
+        {u"", false},
+        {u"plain", false},
+        {u"\u0001x", true},
+        {u"tab\there", true},
+        {u"x\u001f", true},
+        {u"del\u007f", true},
+        {u"c1\u0080", true},
+        {u"c1\u009f", true},
+        {u"nbsp\u00a0", false},
+        {u"what?", true},
+        {u"caf\u00e9", false},
+        {u"\u65e5\u672c", false},
+        {u"back\\slash", false},
+        {u"\U0001F600", false},
+    };
+    for (const auto& row : table) {
+        const QString name = QString::fromUtf16(row.name);
+        EXPECT_EQ(HasUnsafeNameChars(name), row.unsafe) << name.toStdString();
+    }
+}
+
+TEST_F(FolderWalk, FoldersWithUnsafeNamesAreNotFollowed) {
+    tree.folders({QStringLiteral("ctl\u0001/below"), QStringLiteral("q?/below"),
+                  QStringLiteral("c1\u0085/below"), QStringLiteral("\u00e9t\u00e9/below")});
+    EXPECT_EQ(walk(), entries({"", QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\u00e9t\u00e9/below")}));
+}
+
+TEST_F(FolderWalk, SymbolicLinkLoopIsWalkedOnce) {
+    tree.folders({"A/B"});
+    tree.link("A/B/up", tree.path("A"));
+    tree.link("twin", tree.path("A"));
+    tree.link("self", ".");
+    EXPECT_EQ(walk(), entries({"", "A", "A/B"}));
+}
+
+TEST_F(FolderWalk, SymbolicLinkToAFolderIsFollowed) {
+    testing::ScanTree elsewhere;
+    elsewhere.folders({"inner"});
+    tree.link("out", elsewhere.root());
+    EXPECT_EQ(walk(), entries({"", "out", "out/inner"}));
+}
+
+struct FailureCase {
+    const char* name;
+    int number;
+    bool dropped;
+};
+
+class FolderWalkFailure : public FolderWalk, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FolderWalkFailure, UnreadableFolderIsDroppedSilentlyOtherFailuresKeepIt) {
+    tree.folders({"A/A1", "B/B1"});
+    fileSystem.failOn(Op::SubFolders, tree.path("A"), GetParam().number);
+    const QStringList expected =
+        GetParam().dropped ? entries({"", "B", "B/B1"}) : entries({"", "A", "B", "B/B1"});
+    EXPECT_EQ(walk(), expected);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_P(FolderWalkFailure, LaterEntryOfALevelFailingItsFolderObjectFollowsTheSameRule) {
+    tree.folders({"A/A1", "B/B1"});
+    fileSystem.failOn(Op::GetFolder, tree.path("B"), GetParam().number, 0, 1);
+    const QStringList expected =
+        GetParam().dropped ? entries({"", "A", "A/A1"}) : entries({"", "A", "B", "A/A1"});
+    EXPECT_EQ(walk(), expected);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, FolderWalkFailure,
+                         ::testing::Values(FailureCase{"PermissionDenied", PermissionDenied, true},
+                                           FailureCase{"PathNotFound", PathNotFound, true},
+                                           FailureCase{"OtherFailure", PathFileAccess, false}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FolderWalk, SeedDroppedWhenItsSubfoldersCannotBeRead) {
+    tree.folders({"A"});
+    fileSystem.failOn(Op::SubFolders, tree.path(""), PermissionDenied);
+    EXPECT_TRUE(walk().isEmpty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FolderWalk, RealPermissionDeniedDropsTheFolder) {
+    if (testing::RunningAsRoot()) {
+        GTEST_SKIP() << "root reads any folder; the scripted failures cover this rule";
+    }
+    tree.folders({"locked/inner", "open"});
+    tree.permissions("locked", 0);
+    const QStringList found = walk();
+    tree.permissions("locked", 0755);
+    EXPECT_EQ(found, entries({"", "open"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FolderWalk, FailureBeforeTheFirstEnumerationShowsTheBoxAndTheSeedStays) {
+    tree.folders({"A"});
+    fileSystem.failOn(Op::GetFolder, tree.path(""), PathFileAccess);
+    EXPECT_EQ(walk(), entries({""}));
+    // The folder object is missing, so the eligibility test fails too and counts as passed; enumerating
+    // without a folder object then fails silently and the entry stays.
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    const QString location = platform::HandlerLocation::GetSubDirectories2016();
+    EXPECT_EQ(
+        dialogs.boxes[0].text,
+        platform::ErrorBoxText(QStringLiteral("Scripted failure 75 on ") + tree.entry(""), location, 112));
+    EXPECT_EQ(dialogs.boxes[1].text,
+              platform::ErrorBoxText(QStringLiteral("Object variable or With block variable not set"),
+                                     location, 116));
+}
+
+TEST_F(FolderWalk, FailedEligibilityTestWhileMergingCountsAsPassed) {
+    tree.folders({"A/A1"});
+    // A's folder object is read once when A is entered, then again when A is merged into the seed's list.
+    fileSystem.failOn(Op::GetFolder, tree.path("A"), PermissionDenied, 1);
+    EXPECT_EQ(walk(), entries({"", "A", "A/A1"}));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("GetSubDirectories2016 at line 158\r\r")));
+}
+
+/// A chain of folders root/d/d/d/... of a given depth, in memory, so that a very deep walk stays quick.
+class ChainFileSystem final : public platform::FileSystemObject {
+public:
+    explicit ChainFileSystem(int depth) : m_depth(depth) {}
+
+    platform::Folder getFolder(const QString& path) override {
+        platform::Folder folder;
+        folder.path = path;
+        folder.attributes = attributes(path);
+        folder.inode = static_cast<std::uint64_t>(levelOf(path));
+        return folder;
+    }
+    QStringList subFolders(const platform::Folder& folder) override {
+        return levelOf(folder.path) < m_depth ? QStringList{QStringLiteral("d")} : QStringList{};
+    }
+    int attributes(const QString& path) override {
+        if (levelOf(path) < 0) {
+            throw platform::Failure(PathNotFound, QStringLiteral("Path not found"));
+        }
+        return platform::Attribute::Directory;
+    }
+    QStringList fileNames(const QString&) override { return {}; }
+    std::unique_ptr<platform::TextStream> openAsTextStream(const QString&, platform::TextFormat) override {
+        throw platform::Failure(PathFileAccess, QStringLiteral("no streams"));
+    }
+    std::unique_ptr<platform::TextStream> openTextFile(const QString&, platform::IoMode,
+                                                       platform::TextFormat) override {
+        throw platform::Failure(PathFileAccess, QStringLiteral("no streams"));
+    }
+    void deleteFile(const QString&, bool) override {}
+
+private:
+    /// How many "d/" follow the root "/r/", or -1 when the path is not in the chain.
+    int levelOf(const QString& path) const {
+        if (!path.startsWith(QStringLiteral("/r/"))) {
+            return -1;
+        }
+        const qsizetype rest = path.size() - 3;
+        return rest % 2 == 0 ? static_cast<int>(rest / 2) : -1;
+    }
+    int m_depth;
+};
+
+TEST(FolderWalkDepth, DeepTreeWalksOnASmallStack) {
+    constexpr int depth = 1000;
+    ChainFileSystem fileSystem(depth);
+    testing::FakeDialogs dialogs;
+    testing::FakeShell shell;
+    QStringList folders{QStringLiteral("/r/")};
+    // A call per level would need far more than this for a thousand levels.
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        GetSubDirectories2016(folders, true, WalkContext{fileSystem, dialogs, shell});
+    }));
+    thread->setStackSize(64 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    ASSERT_EQ(folders.size(), depth + 1);
+    EXPECT_EQ(folders.last(), QStringLiteral("/r/") + QStringLiteral("d/").repeated(depth));
+}
+
+}  // namespace
+}  // namespace quillbrook::scan
