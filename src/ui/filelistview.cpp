@@ -1,0 +1,185 @@
+#include "filelistview.h"
+
+#include "platform/failure.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace quillbrook::ui {
+
+FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_model(new FileListModel(this)) {
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);  // keeps 100,000 rows cheap to lay out
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are moved by the window's pointer handling, never by the view's own drag and drop or scrolling.
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setDragEnabled(false);
+    setAutoScroll(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    // The header divider widens the column beyond the list, which then scrolls sideways to long paths.
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(false);
+}
+
+void FileListView::checkPosition(int position) const {
+    if (position < 1 || position > count()) {
+        throw platform::Failure(platform::FailureNumber::InvalidCall, QStringLiteral("Index out of bounds"));
+    }
+}
+
+void FileListView::add(const QString& path) {
+    m_model->append(path);
+}
+
+void FileListView::remove(int position) {
+    checkPosition(position);
+    m_model->removeAt(position - 1);
+}
+
+void FileListView::clear() {
+    m_model->clear();
+}
+
+int FileListView::count() const {
+    return m_model->rowCount();
+}
+
+QString FileListView::item(int position) const {
+    checkPosition(position);
+    return m_model->textAt(position - 1);
+}
+
+int FileListView::selectedPosition() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void FileListView::setItemText(int position, const QString& text) {
+    checkPosition(position);
+    m_model->setTextAt(position - 1, text);
+}
+
+void FileListView::selectPosition(int position) {
+    checkPosition(position);
+    const QModelIndex entry = m_model->index(position - 1, 0);
+    selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void FileListView::ensureVisible(int position) {
+    checkPosition(position);
+    scrollTo(m_model->index(position - 1, 0), QAbstractItemView::EnsureVisible);
+}
+
+int FileListView::hitTest(const QPoint& point) const {
+    const QModelIndex entry = indexAt(point);
+    return entry.isValid() ? entry.row() + 1 : 0;
+}
+
+QPersistentModelIndex FileListView::entryAt(int position) const {
+    if (position < 1 || position > count()) {
+        return {};
+    }
+    return QPersistentModelIndex(m_model->index(position - 1, 0));
+}
+
+int FileListView::positionOf(const QPersistentModelIndex& entry) {
+    return entry.isValid() ? entry.row() + 1 : 0;
+}
+
+void FileListView::addColumnHeader(const QString& text) {
+    m_model->addHeader(text);
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event) {
+    m_buttonHeld = true;
+    QTreeView::mousePressEvent(event);
+    const QPoint point = event->position().toPoint();
+    if (m_handlers.mouseDown) {
+        m_handlers.mouseDown(point);
+    }
+    if (indexAt(point).isValid() && m_handlers.itemClick) {
+        m_handlers.itemClick();
+    }
+}
+
+void FileListView::mouseMoveEvent(QMouseEvent* event) {
+    // With a button held the view would drag its selection along; the window's pointer handling decides.
+    if (!m_buttonHeld) {
+        QTreeView::mouseMoveEvent(event);
+    }
+    if (m_handlers.mouseMove) {
+        m_handlers.mouseMove(event->position().toPoint());
+    }
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event) {
+    m_buttonHeld = event->buttons() != Qt::NoButton;
+    QTreeView::mouseReleaseEvent(event);
+    if (m_handlers.mouseUp) {
+        m_handlers.mouseUp(event->position().toPoint());
+    }
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click: the button is down again until its release.
+    m_buttonHeld = true;
+    QTreeView::mouseDoubleClickEvent(event);
+    if (m_handlers.mouseDown) {
+        m_handlers.mouseDown(event->position().toPoint());
+    }
+    if (m_handlers.dblClick) {
+        m_handlers.dblClick();
+    }
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+    if (m_handlers.keyDown) {
+        m_handlers.keyDown(event->key(), event->modifiers());
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+bool FileListView::offersData(const QMimeData* data) const {
+    return data != nullptr && m_handlers.dragOver && m_handlers.dragOver(*data);
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (offersData(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (offersData(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void FileListView::dropEvent(QDropEvent* event) {
+    if (!event->mimeData() || !m_handlers.drop) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_handlers.drop(*event->mimeData());
+}
+
+}  // namespace quillbrook::ui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/excel.h"
+#include "platform/failure.h"
+#include "platform/filesystem.h"
+#include "platform/ports.h"
+#include "support/fakedialogs.h"
+#include "support/fakes.h"
+
+#include <memory>
+
+namespace quillbrook::testing {
+
+/// A file-system object for tests that never reach it: every call fails.
+class UnusedFileSystem final : public platform::FileSystemObject {
+public:
+    platform::Folder getFolder(const QString&) override { fail(); }
+    QStringList subFolders(const platform::Folder&) override { fail(); }
+    int attributes(const QString&) override { fail(); }
+    QStringList fileNames(const QString&) override { fail(); }
+    std::unique_ptr<platform::TextStream> openAsTextStream(const QString&, platform::TextFormat) override {
+        fail();
+    }
+    std::unique_ptr<platform::TextStream> openTextFile(const QString&, platform::IoMode,
+                                                       platform::TextFormat) override {
+        fail();
+    }
+    void deleteFile(const QString&, bool) override { fail(); }
+
+private:
+    [[noreturn]] static void fail() {
+        throw platform::Failure(platform::FailureNumber::InvalidCall,
+                                QStringLiteral("not available in tests"));
+    }
+};
+
+/// Creates instances that do nothing, or fails every creation when canCreate is false.
+class StubExcelAutomation final : public platform::ExcelAutomation {
+public:
+    std::shared_ptr<platform::ExcelApplication> create() override {
+        ++createCalls;
+        if (!canCreate) {
+            throw platform::Failure(platform::FailureNumber::CannotCreateObject,
+                                    QStringLiteral("ActiveX component can't create object"));
+        }
+        return std::make_shared<Instance>();
+    }
+    std::shared_ptr<platform::ExcelApplication> attach() override {
+        throw platform::Failure(platform::FailureNumber::CannotCreateObject,
+                                QStringLiteral("ActiveX component can't create object"));
+    }
+
+    bool canCreate = true;
+    int createCalls = 0;
+
+private:
+    class Instance final : public platform::ExcelApplication {
+    public:
+        QString defaultMember() const override { return QStringLiteral("Microsoft Excel"); }
+        void setDisplayAlerts(bool) override {}
+        void setVisible(bool) override {}
+        void quit() override {}
+        void openWorkbook(const QString&) override {}
+        void addWorkbook() override {}
+        void saveActiveWorkbookAs(const QString&) override {}
+        void addSheet() override {}
+        int sheetCount() const override { return 1; }
+        QString sheetName(int) const override { return QStringLiteral("Sheet1"); }
+        void setActiveSheetName(const QString&) override {}
+        void copyUsedRange() override {}
+        void paste() override {}
+        void selectRange(const QString&) override {}
+    };
+};
+
+/// Fakes for every port but the window, bundled with the window a test provides.
+struct TestPorts {
+    explicit TestPorts(platform::MainWindow& window)
+        : ports{window, dialogs, settings, fileSystem, shell, excel} {}
+
+    FakeDialogs dialogs;
+    FakeSettings settings;
+    UnusedFileSystem fileSystem;
+    FakeShell shell;
+    StubExcelAutomation excel;
+    platform::Ports ports;
+};
+
+}  // namespace quillbrook::testing
+
+#include <ostream>
+
+/// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
