@@ -1,0 +1,163 @@
+#include "platform/errorbox.h"
+#include "platform/settings.h"
+#include "testports.h"
+#include "ui/form1.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillbrook::ui {
+namespace {
+
+using platform::MousePointer::Hourglass;
+
+/// A shown window with the list's column and the given entries.
+class FileListCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.attach(test.ports);
+        form.listView1()->addColumnHeader(QStringLiteral("CSV Files"));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    void fill(const QStringList& paths) {
+        for (const QString& path : paths) {
+            list().add(path);
+        }
+    }
+    QStringList entries() const {
+        QStringList texts;
+        for (int position = 1; position <= list().count(); ++position) {
+            texts << list().item(position);
+        }
+        return texts;
+    }
+    FileListView& list() const { return *form.listView1(); }
+    QPoint rowCentre(int position) const {
+        return list().visualRect(list().model().index(position - 1, 0)).center();
+    }
+    void clickRow(int position) {
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, rowCentre(position));
+    }
+
+    Form1 form{QStringLiteral("/nonexistent")};
+    testing::TestPorts test{form};
+    const QStringList five{QStringLiteral("/d/a.csv"), QStringLiteral("/d/b.csv"), QStringLiteral("/d/c.csv"),
+                           QStringLiteral("/d/d.csv"), QStringLiteral("/d/e.csv")};
+};
+
+TEST_F(FileListCommands, AddKeepsOrderDuplicatesAndExactTexts) {
+    fill({QStringLiteral("/d/a.csv"), QStringLiteral("relative\\odd name.txt"), QStringLiteral("/d/a.csv")});
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("/d/a.csv"), QStringLiteral("relative\\odd name.txt"),
+                                      QStringLiteral("/d/a.csv")}));
+    EXPECT_TRUE(list().isInList(QStringLiteral("/d/a.csv")));
+    EXPECT_FALSE(list().isInList(QStringLiteral("/D/A.csv")));
+    EXPECT_EQ(list().selectedPosition(), 0);
+    EXPECT_THROW(list().item(4), platform::Failure);
+    EXPECT_THROW(list().remove(0), platform::Failure);
+}
+
+TEST_F(FileListCommands, DoubleClickRemovesTheSelectedEntryAndTheRestKeepTheirOrder) {
+    fill(five);
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, rowCentre(2));
+    EXPECT_EQ(entries(), QStringList({five[0], five[2], five[3], five[4]}));
+}
+
+TEST_F(FileListCommands, DeleteWithAnyShiftStateRemovesAndBackspaceDoesNot) {
+    fill(five);
+    for (Qt::KeyboardModifiers shift : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        clickRow(1);
+        QTest::keyClick(list().viewport(), Qt::Key_Backspace);
+        QTest::keyClick(list().viewport(), Qt::Key_Delete, shift);
+    }
+    EXPECT_EQ(entries(), QStringList({five[3], five[4]}));
+}
+
+struct Guard {
+    const char* name;
+    bool busy;
+    bool select;
+};
+
+class RemovalGuards : public FileListCommands, public ::testing::WithParamInterface<Guard> {};
+
+TEST_P(RemovalGuards, LeaveTheListUnchanged) {
+    fill(five);
+    if (GetParam().select) {
+        clickRow(3);
+    }
+    if (GetParam().busy) {
+        form.setMousePointer(Hourglass);
+    }
+    form.ListView1_DblClick();
+    form.ListView1_KeyDown(Qt::Key_Delete);
+    EXPECT_EQ(entries(), five);
+    EXPECT_TRUE(test.dialogs.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Removal, RemovalGuards,
+                         ::testing::Values(Guard{"Busy", true, true}, Guard{"NoSelection", false, false}),
+                         [](const ::testing::TestParamInfo<Guard>& info) { return info.param.name; });
+
+TEST_F(FileListCommands, RemovalInAnEmptyListDoesNothing) {
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(list().viewport(), Qt::Key_Delete);
+    EXPECT_EQ(list().count(), 0);
+    EXPECT_TRUE(test.dialogs.boxes.empty());
+}
+
+TEST_F(FileListCommands, ClearListIsRefusedWhileBusyAndEmptiesTheListOtherwise) {
+    fill(five);
+    form.setMousePointer(Hourglass);
+    QTest::mouseClick(form.pushButton6(), Qt::LeftButton);
+    EXPECT_EQ(entries(), five);
+    form.setMousePointer(platform::MousePointer::Default);
+    QTest::mouseClick(form.pushButton6(), Qt::LeftButton);
+    EXPECT_EQ(list().count(), 0);
+    EXPECT_TRUE(test.dialogs.boxes.empty());
+}
+
+TEST_F(FileListCommands, PickedEntryIsForgottenWhenItLeavesTheList) {
+    fill(five);
+    clickRow(4);
+    EXPECT_EQ(form.listPointer().dragItemPosition(), 4);
+    // Removing an earlier entry moves the picked one up with the rest.
+    list().remove(1);
+    EXPECT_EQ(form.listPointer().dragItemPosition(), 3);
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, rowCentre(3));
+    EXPECT_EQ(form.listPointer().dragItemPosition(), 0);
+
+    clickRow(2);
+    EXPECT_EQ(form.listPointer().dragItemPosition(), 2);
+    QTest::mouseClick(form.pushButton6(), Qt::LeftButton);
+    EXPECT_EQ(form.listPointer().dragItemPosition(), 0);
+}
+
+TEST_F(FileListCommands, ChoosingAnOptionSavesBothKeysOption1First) {
+    QTest::mouseClick(form.option2(), Qt::LeftButton, {}, QPoint(5, form.option2()->height() / 2));
+    QTest::mouseClick(form.option1(), Qt::LeftButton, {}, QPoint(5, form.option1()->height() / 2));
+    const std::vector<std::pair<QString, QString>> expected{
+        {QStringLiteral("Option1"), QStringLiteral("False")},
+        {QStringLiteral("Option2"), QStringLiteral("True")},
+        {QStringLiteral("Option1"), QStringLiteral("True")},
+        {QStringLiteral("Option2"), QStringLiteral("False")}};
+    EXPECT_EQ(test.settings.writes, expected);
+}
+
+TEST_F(FileListCommands, RefusedOptionWriteIsReportedNamingTheHandler) {
+    test.settings.failWrites = true;
+    QTest::mouseClick(form.option2(), Qt::LeftButton, {}, QPoint(5, form.option2()->height() / 2));
+    EXPECT_TRUE(form.option2()->isChecked());
+    ASSERT_EQ(test.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(
+        test.dialogs.boxes[0].text,
+        platform::ErrorBoxText(QStringLiteral("Read-only file system"),
+                               platform::HandlerLocation::Untrapped(QStringLiteral("Option2_Click")), 0));
+}
+
+}  // namespace
+}  // namespace quillbrook::ui
