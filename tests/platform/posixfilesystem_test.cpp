@@ -1,0 +1,143 @@
+#include "platform/posixfilesystem.h"
+
+#include "platform/failure.h"
+#include "scan/scantree.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+
+namespace quillbrook::platform {
+namespace {
+
+using testing::ScanTree;
+
+int failureNumberOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Failure& failure) {
+        return failure.number();
+    }
+    return 0;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+protected:
+    /// A folder with one entry of every kind a listing meets.
+    void everyKind() {
+        tree.folders({"dir/inner", ".dotdir", "Dir2"});
+        tree.files({"file", ".dotfile", "B.csv", "b.csv", "a.csv"});
+        tree.link("linkfile", tree.path("file"));
+        tree.link("linkdir", tree.path("dir"));
+        tree.link("brokenlink", tree.path("gone"));
+        tree.link(".brokenlink", tree.path("gone"));
+        tree.fifo("pipe");
+        tree.socket("socket");
+    }
+
+    ScanTree tree;
+    PosixFileSystem fileSystem;
+};
+
+TEST_F(PosixFileSystemTest, AttributeValuesByKind) {
+    everyKind();
+    const struct {
+        const char* relative;
+        int value;
+    } table[] = {
+        {"dir", 16},          {"dir/", 16},          {".dotdir", 18},   {"file", 32},
+        {".dotfile", 34},     {"linkfile", 1056},    {"linkdir", 1040}, {"linkdir/", 1040},
+        {"brokenlink", 1024}, {".brokenlink", 1026}, {"pipe", 0},       {"socket", 0},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(fileSystem.attributes(tree.path(row.relative)), row.value) << row.relative;
+    }
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.attributes(tree.path("gone")); }),
+              FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.attributes(QString()); }), FailureNumber::PathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyWhenTheUserCannotWrite) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write anything";
+    }
+    tree.folders({"locked"});
+    tree.files({"ro", ".ro"});
+    tree.permissions("ro", 0444);
+    tree.permissions(".ro", 0444);
+    tree.permissions("locked", 0555);
+    EXPECT_EQ(fileSystem.attributes(tree.path("ro")), 33);
+    EXPECT_EQ(fileSystem.attributes(tree.path(".ro")), 35);
+    EXPECT_EQ(fileSystem.attributes(tree.path("locked")), 17);
+    tree.permissions("locked", 0755);
+}
+
+TEST_F(PosixFileSystemTest, FolderObjectIdentifiesTheFolderThroughLinks) {
+    everyKind();
+    const Folder direct = fileSystem.getFolder(tree.path("dir"));
+    const Folder linked = fileSystem.getFolder(tree.path("linkdir") + QLatin1Char('/'));
+    EXPECT_EQ(direct.attributes, 16);
+    EXPECT_EQ(linked.attributes, 1040);
+    EXPECT_EQ(linked.path, tree.path("linkdir") + QLatin1Char('/'));
+    EXPECT_EQ(std::make_pair(direct.device, direct.inode), std::make_pair(linked.device, linked.inode));
+    EXPECT_FALSE(direct.isRootFolder);
+    EXPECT_TRUE(fileSystem.getFolder(QStringLiteral("/")).isRootFolder);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("gone")); }), FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("file")); }), FailureNumber::PathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, SubFoldersAreFoldersAndLinksToFoldersSortedIgnoringCase) {
+    everyKind();
+    EXPECT_EQ(fileSystem.subFolders(fileSystem.getFolder(tree.root())),
+              QStringList({".dotdir", "dir", "Dir2", "linkdir"}));
+    Folder missing;
+    missing.path = tree.path("gone");
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.subFolders(missing); }), FailureNumber::PathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, FileNamesAreRegularFilesAndLinksToThemTiesByExactName) {
+    everyKind();
+    EXPECT_EQ(fileSystem.fileNames(tree.root()),
+              QStringList({".dotfile", "a.csv", "B.csv", "b.csv", "file", "linkfile"}));
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }), FailureNumber::PathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, UnreadableFolderFailsWithPermissionDenied) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads any folder";
+    }
+    tree.folders({"locked/inner"});
+    tree.permissions("locked", 0);
+    const int subFolders = failureNumberOf([&] { fileSystem.subFolders(Folder{tree.path("locked"), 16}); });
+    const int fileNames = failureNumberOf([&] { fileSystem.fileNames(tree.path("locked")); });
+    tree.permissions("locked", 0755);
+    EXPECT_EQ(subFolders, FailureNumber::PermissionDenied);
+    EXPECT_EQ(fileNames, FailureNumber::PermissionDenied);
+}
+
+TEST_F(PosixFileSystemTest, PathExistsForFilesAndFoldersOnly) {
+    everyKind();
+    EXPECT_TRUE(PathExists(tree.path("file")));
+    EXPECT_TRUE(PathExists(tree.path("dir")));
+    EXPECT_TRUE(PathExists(tree.path("linkdir")));
+    EXPECT_FALSE(PathExists(tree.path("gone")));
+    EXPECT_FALSE(PathExists(tree.path("brokenlink")));
+    EXPECT_FALSE(PathExists(QString()));
+}
+
+TEST_F(PosixFileSystemTest, TextStreamsAndDeletionReachTheFile) {
+    const QString path = tree.path("t.txt");
+    auto writer = fileSystem.openTextFile(path, IoMode::ForWriting, TextFormat::Utf8);
+    writer->write(QStringLiteral("caf\u00e9"));
+    writer->close();
+    auto reader = fileSystem.openAsTextStream(path, TextFormat::Utf8);
+    EXPECT_EQ(reader->read(100), QStringLiteral("caf\u00e9"));
+    reader->close();
+    fileSystem.deleteFile(path, true);
+    EXPECT_FALSE(PathExists(path));
+}
+
+}  // namespace
+}  // namespace quillbrook::platform
