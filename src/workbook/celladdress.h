@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quillbrook::workbook {
+
+/// A cell counted from 0 (row 0, column 0 is A1).
+struct CellPosition {
+    qint64 row = 0;
+    int column = 0;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+/// The letters of a column counted from 0: A ... Z, AA ... XFD.
+QString ColumnName(int column);
+
+/// The A1-style name of a cell: "B3".
+QString CellName(CellPosition cell);
+
+/// The top left cell of an A1-style address ("B3", "$B$3", "A1:C9"); nullopt when it is none or lies
+/// beyond the given sheet size.
+std::optional<CellPosition> ParseCellAddress(const QString& address, qint64 maxRows, int maxColumns);
+
+/// A count with thousands separators: 1048576 gives "1,048,576".
+QString GroupedNumber(qint64 value);
+
+}  // namespace quillbrook::workbook
