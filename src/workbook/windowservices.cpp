@@ -1,0 +1,74 @@
+#include "windowservices.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace quillbrook::workbook {
+
+namespace {
+
+const QString XlsxFilter = QStringLiteral("Excel Workbook (*.xlsx)");
+const QString CsvFilter = QStringLiteral("CSV UTF-8, active sheet only (*.csv)");
+
+class QtServices final : public WindowServices {
+public:
+    SaveChoice askToSave(QWidget* parent, const QString& text, const QString& title) override {
+        const auto answer = QMessageBox::question(
+            parent, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+            QMessageBox::Save);
+        return answer == QMessageBox::Save      ? SaveChoice::Save
+               : answer == QMessageBox::Discard ? SaveChoice::DontSave
+                                                : SaveChoice::Cancel;
+    }
+
+    QString saveFileName(QWidget* parent, const QString& suggestedPath) override {
+        QString filter = XlsxFilter;
+        QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggestedPath,
+                                                    XlsxFilter + QStringLiteral(";;") + CsvFilter, &filter);
+        const QString suffix = filter == CsvFilter ? QStringLiteral("csv") : QStringLiteral("xlsx");
+        const QString given = QFileInfo(path).suffix().toLower();
+        if (!path.isEmpty() && given != QLatin1String("csv") && given != QLatin1String("xlsx")) {
+            path += QLatin1Char('.') + suffix;
+        }
+        return path;
+    }
+
+    QString askSheetName(QWidget* parent, const QString& currentName) override {
+        bool accepted = false;
+        const QString name =
+            QInputDialog::getText(parent, QStringLiteral("Rename Sheet"), QStringLiteral("Sheet name:"),
+                                  QLineEdit::Normal, currentName, &accepted);
+        return accepted ? name : QString();
+    }
+
+    bool confirm(QWidget* parent, const QString& text, const QString& title) override {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    void showError(QWidget* parent, const QString& text, const QString& title) override {
+        QMessageBox::warning(parent, title, text);
+    }
+
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+}  // namespace
+
+std::shared_ptr<WindowServices> QtWindowServices() {
+    return std::make_shared<QtServices>();
+}
+
+QString SaveChangesText(const QString& workbookName) {
+    return QStringLiteral("Do you want to save the changes you made to '%1'?").arg(workbookName);
+}
+
+QString DeleteSheetText(const QString& sheetName) {
+    return QStringLiteral("The sheet '%1' and all its cells will be deleted for good. Delete it?")
+        .arg(sheetName);
+}
+
+}  // namespace quillbrook::workbook

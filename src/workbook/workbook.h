@@ -1,0 +1,67 @@
+#pragma once
+
+#include "sheet.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quillbrook::workbook {
+
+/**
+ * A workbook: named sheets in order, one of them active, and whether it has changed since it was last saved
+ * (or opened). It always holds at least one sheet. Signals let a window follow changes made through the
+ * automation interface while it is shown.
+ */
+class Workbook final : public QObject {
+    Q_OBJECT
+
+public:
+    /// A workbook with one empty sheet, "Sheet1".
+    explicit Workbook(QString name);
+
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+
+    int sheetCount() const { return static_cast<int>(m_sheets.size()); }
+    const Sheet& sheet(int index) const { return *m_sheets.at(static_cast<std::size_t>(index)); }
+    Sheet& sheet(int index) { return *m_sheets.at(static_cast<std::size_t>(index)); }
+    int activeSheetIndex() const { return m_active; }
+    void setActiveSheetIndex(int index);
+    Sheet& activeSheet() { return sheet(m_active); }
+    const Sheet& activeSheet() const { return sheet(m_active); }
+    QStringList sheetNames() const;
+
+    /// Inserts "Sheet<n>" after the active sheet (n from the sheet count plus one up to the first free name)
+    /// and makes it active.
+    Sheet& addSheet();
+    /// Renames a sheet; throws Failure with the broken rule when the name is refused.
+    void renameSheet(int index, const QString& name);
+    /// Removes a sheet; throws Failure when it is the only one.
+    void removeSheet(int index);
+    /// Replaces a sheet's cells.
+    void setSheetCells(int index, std::shared_ptr<const CellStore> cells);
+
+    bool isSaved() const { return m_saved; }
+    void markSaved();
+    void markChanged();
+
+Q_SIGNALS:
+    /// Sheets were added, removed, renamed or another one became active.
+    void sheetsChanged();
+    void cellsChanged(int index);
+    void nameChanged();
+
+private:
+    void checkIndex(int index) const;
+
+    QString m_name;
+    std::vector<std::unique_ptr<Sheet>> m_sheets;
+    int m_active = 0;
+    bool m_saved = true;
+};
+
+}  // namespace quillbrook::workbook

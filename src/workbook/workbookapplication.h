@@ -1,0 +1,95 @@
+#pragma once
+
+#include "sheetlimits.h"
+#include "workbook.h"
+
+#include "platform/excel.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace quillbrook::workbook {
+
+class InstanceRegistry;
+class WindowServices;
+class WorkbookWindow;
+
+/// Whether Visible shows windows. Headless never creates a widget (the batch command, tests).
+enum class Display { Windows, Headless };
+
+/**
+ * One instance of the spreadsheet component, as ExcelAutomation hands it out.
+ *
+ * Lifetime: an invisible instance lives as long as someone holds it. Once shown it belongs to the user: its
+ * windows hold it (Display::Windows) until they are closed, or its registry does (Display::Headless) until it
+ * quits or the registry goes. Calls on an instance that has quit, or that need a workbook when there is none,
+ * throw Failure.
+ */
+class WorkbookApplication final : public platform::ExcelApplication,
+                                  public std::enable_shared_from_this<WorkbookApplication> {
+public:
+    WorkbookApplication(Display display, std::weak_ptr<InstanceRegistry> registry,
+                        std::shared_ptr<WindowServices> services);
+    ~WorkbookApplication() override;
+    WorkbookApplication(const WorkbookApplication&) = delete;
+    WorkbookApplication& operator=(const WorkbookApplication&) = delete;
+
+    QString defaultMember() const override;
+    void setDisplayAlerts(bool on) override;
+    void setVisible(bool on) override;
+    void quit() override;
+
+    void openWorkbook(const QString& fileName) override;
+    void addWorkbook() override;
+    void saveActiveWorkbookAs(const QString& fileName) override;
+
+    void addSheet() override;
+    int sheetCount() const override;
+    QString sheetName(int index) const override;
+    void setActiveSheetName(const QString& name) override;
+
+    void copyUsedRange() override;
+    void paste() override;
+    void selectRange(const QString& address) override;
+
+    /// The active workbook, or nullptr when there is none.
+    Workbook* activeWorkbook() { return m_active.get(); }
+    const std::vector<std::shared_ptr<Workbook>>& workbooks() const { return m_workbooks; }
+    bool isVisible() const { return m_visible; }
+    bool hasQuit() const { return m_quit; }
+    bool displayAlerts() const { return m_displayAlerts; }
+    /// The open windows (Display::Windows while visible).
+    QList<WorkbookWindow*> windows() const;
+
+    /// Closes a workbook (its window was closed); the last one opened before it becomes active.
+    void closeWorkbook(const Workbook* workbook);
+    /// Saves a workbook as SaveAs does and marks it saved.
+    void saveWorkbookAs(Workbook& workbook, const QString& fileName);
+
+    /// Replaces the sheet limits, so tests can reach them with small files.
+    void setLimits(const SheetLimits& limits) { m_limits = limits; }
+
+private:
+    void checkRunning() const;
+    Workbook& active() const;
+    void makeActive(std::shared_ptr<Workbook> workbook);
+    void showWindow(const std::shared_ptr<Workbook>& workbook);
+    void closeWindows();
+
+    Display m_display;
+    std::weak_ptr<InstanceRegistry> m_registry;
+    std::shared_ptr<WindowServices> m_services;
+    SheetLimits m_limits;
+    std::vector<std::shared_ptr<Workbook>> m_workbooks;
+    std::shared_ptr<Workbook> m_active;
+    QList<QPointer<WorkbookWindow>> m_windows;
+    int m_booksAdded = 0;
+    bool m_visible = false;
+    bool m_quit = false;
+    bool m_displayAlerts = true;
+};
+
+}  // namespace quillbrook::workbook

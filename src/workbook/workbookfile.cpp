@@ -1,0 +1,262 @@
+#include "workbookfile.h"
+
+#include "celltyping.h"
+#include "workbook.h"
+
+#include "platform/failure.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <charconv>
+#include <map>
+#include <string>
+
+namespace quillbrook::workbook {
+
+namespace {
+
+using platform::Failure;
+
+/// Every libxlsxwriter error becomes a Failure here, with the library's own text.
+Failure xlsxFailure(lxw_error error, const QString& path) {
+    return Failure(platform::FailureNumber::PathFileAccess,
+                   QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(error))));
+}
+
+void check(lxw_error error, const QString& path) {
+    if (error != LXW_NO_ERROR) {
+        throw xlsxFailure(error, path);
+    }
+}
+
+/// The permissions a newly created file would get, or those of the file being replaced.
+mode_t permissionsFor(const QString& path) {
+    struct stat existing {};
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        return existing.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+/**
+ * A temporary file beside the target: written by someone else, then renamed over the target, so a failed
+ * save leaves the old file untouched. Removed unless committed.
+ */
+class SiblingTemporary final {
+public:
+    explicit SiblingTemporary(const QString& target)
+        : m_target(target),
+          m_file(QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
+                 QStringLiteral(".XXXXXX")) {
+        if (!m_file.open()) {
+            throw Failure(platform::FailureNumber::PathFileAccess,
+                          QStringLiteral("%1: %2").arg(target, m_file.errorString()));
+        }
+        m_file.close();
+    }
+
+    QString path() const { return m_file.fileName(); }
+
+    void commit() {
+        const QByteArray from = QFile::encodeName(path());
+        if (::chmod(from.constData(), permissionsFor(m_target)) != 0 ||
+            ::rename(from.constData(), QFile::encodeName(m_target).constData()) != 0) {
+            throw Failure::fromErrno(errno, m_target);
+        }
+        m_file.setAutoRemove(false);
+    }
+
+private:
+    QString m_target;
+    QTemporaryFile m_file;
+};
+
+/// Owns the libxlsxwriter workbook; closes it unchecked only when an error is already on its way.
+class XlsxDocument final {
+public:
+    explicit XlsxDocument(const QString& path) : m_path(path) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.use_zip64 = LXW_TRUE;
+        m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (m_workbook == nullptr) {
+            throw Failure(platform::FailureNumber::PathFileAccess,
+                          QStringLiteral("%1: the workbook could not be created.").arg(path));
+        }
+    }
+    ~XlsxDocument() {
+        if (m_workbook != nullptr) {
+            workbook_close(m_workbook);
+        }
+    }
+    XlsxDocument(const XlsxDocument&) = delete;
+    XlsxDocument& operator=(const XlsxDocument&) = delete;
+
+    lxw_workbook* get() const { return m_workbook; }
+
+    /// Writes the file; this is where most write errors surface, so its result is always checked.
+    void close() {
+        lxw_workbook* workbook = std::exchange(m_workbook, nullptr);
+        check(workbook_close(workbook), m_path);
+    }
+
+    lxw_format* numberFormat(int decimals) {
+        auto& format = m_numberFormats[decimals];
+        if (format == nullptr) {
+            format = workbook_add_format(m_workbook);
+            const std::string pattern = decimals == 0 ? std::string("0") : "0." + std::string(decimals, '0');
+            format_set_num_format(format, pattern.c_str());
+        }
+        return format;
+    }
+
+    lxw_format* dateFormat() {
+        if (m_dateFormat == nullptr) {
+            m_dateFormat = workbook_add_format(m_workbook);
+            format_set_num_format(m_dateFormat, "yyyy-mm-dd");
+        }
+        return m_dateFormat;
+    }
+
+private:
+    QString m_path;
+    lxw_workbook* m_workbook = nullptr;
+    std::map<int, lxw_format*> m_numberFormats;
+    lxw_format* m_dateFormat = nullptr;
+};
+
+/// libxlsxwriter takes C strings, so a NUL character is written in the file format's own escape.
+const char* cString(std::string_view text, std::string& buffer) {
+    buffer.clear();
+    for (const char c : text) {
+        if (c == '\0') {
+            buffer += "_x0000_";
+        } else {
+            buffer += c;
+        }
+    }
+    return buffer.c_str();
+}
+
+void writeSheet(XlsxDocument& document, const Sheet& sheet, const QString& path) {
+    lxw_worksheet* worksheet = workbook_add_worksheet(document.get(), sheet.name().toUtf8().constData());
+    if (worksheet == nullptr) {
+        throw Failure(platform::FailureNumber::ApplicationDefined,
+                      QStringLiteral("%1: the sheet name '%2' was refused.").arg(path, sheet.name()));
+    }
+    const CellStore& cells = sheet.cells();
+    std::string buffer;
+    for (qint64 row = 0; row < cells.rowCount(); ++row) {
+        const auto rowIndex = static_cast<lxw_row_t>(row);
+        const int columns = cells.cellsInRow(row);
+        for (int column = 0; column < columns; ++column) {
+            const auto columnIndex = static_cast<lxw_col_t>(column);
+            const std::string_view text = cells.text(row, column);
+            switch (cells.kind(row, column)) {
+                case CellKind::Empty:
+                    break;
+                case CellKind::Number: {
+                    double value = 0;
+                    std::from_chars(text.data(), text.data() + text.size(), value);
+                    check(worksheet_write_number(worksheet, rowIndex, columnIndex, value,
+                                                 document.numberFormat(NumberDecimals(text))),
+                          path);
+                    break;
+                }
+                case CellKind::Date: {
+                    const IsoDate date = ParseIsoDate(text);
+                    lxw_datetime datetime{date.year, date.month, date.day, 0, 0, 0.0};
+                    check(worksheet_write_datetime(worksheet, rowIndex, columnIndex, &datetime,
+                                                   document.dateFormat()),
+                          path);
+                    break;
+                }
+                case CellKind::Text:
+                    check(worksheet_write_string(worksheet, rowIndex, columnIndex, cString(text, buffer),
+                                                 nullptr),
+                          path);
+                    break;
+            }
+        }
+    }
+}
+
+void appendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+void SaveWorkbookAs(const Workbook& workbook, const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+        SaveXlsx(workbook, path);
+    } else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
+        SaveCsv(workbook.activeSheet(), path);
+    } else {
+        throw Failure(platform::FailureNumber::ApplicationDefined,
+                      QStringLiteral("%1: a workbook is saved as .xlsx or as .csv.").arg(path));
+    }
+}
+
+void SaveXlsx(const Workbook& workbook, const QString& path) {
+    SiblingTemporary temporary(path);
+    {
+        XlsxDocument document(temporary.path());
+        for (int index = 0; index < workbook.sheetCount(); ++index) {
+            writeSheet(document, workbook.sheet(index), path);
+        }
+        document.close();
+    }
+    temporary.commit();
+}
+
+void SaveCsv(const Sheet& sheet, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Failure(platform::FailureNumber::PathFileAccess,
+                      QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+    const CellStore& cells = sheet.cells();
+    std::string out = "\xEF\xBB\xBF";
+    constexpr std::size_t FlushBytes = std::size_t{1} << 20;
+    for (qint64 row = 0; row < cells.rowCount(); ++row) {
+        for (int column = 0; column < cells.columnCount(); ++column) {
+            if (column > 0) {
+                out += ',';
+            }
+            appendCsvField(out, cells.text(row, column));
+        }
+        out += "\r\n";
+        if (out.size() >= FlushBytes) {
+            file.write(out.data(), static_cast<qint64>(out.size()));
+            out.clear();
+        }
+    }
+    file.write(out.data(), static_cast<qint64>(out.size()));
+    if (!file.commit()) {
+        throw Failure(platform::FailureNumber::PathFileAccess,
+                      QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+}
+
+}  // namespace quillbrook::workbook

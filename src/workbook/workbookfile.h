@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace quillbrook::workbook {
+
+class Sheet;
+class Workbook;
+
+/**
+ * Saves by the name's extension (letter case ignored): ".xlsx" writes every sheet, ".csv" the active sheet.
+ * Throws Failure for any other extension or when writing fails. Either way an existing file at `path` is
+ * only ever replaced by a complete new one: the file is written beside it under a temporary name and renamed
+ * into place.
+ */
+void SaveWorkbookAs(const Workbook& workbook, const QString& path);
+
+/**
+ * The workbook as .xlsx, written by libxlsxwriter in constant-memory mode: numbers as numbers with a format
+ * that shows their decimals, dates as dates shown yyyy-mm-dd, everything else as strings (never a formula).
+ */
+void SaveXlsx(const Workbook& workbook, const QString& path);
+
+/**
+ * One sheet as CSV: UTF-8 with a byte-order mark (so spreadsheets read it as UTF-8), every row padded to the
+ * sheet's column count, fields quoted as RFC 4180 asks (when they hold a comma, a quote, CR or LF), CR LF
+ * after every row.
+ */
+void SaveCsv(const Sheet& sheet, const QString& path);
+
+}  // namespace quillbrook::workbook

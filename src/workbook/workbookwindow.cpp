@@ -1,0 +1,297 @@
+#include "workbookwindow.h"
+
+#include "celladdress.h"
+#include "sheetmodel.h"
+#include "windowservices.h"
+#include "workbook.h"
+#include "workbookapplication.h"
+#include "workbookfile.h"
+
+#include "platform/failure.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace quillbrook::workbook {
+
+namespace {
+
+QString clipboardField(const QString& text) {
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('"'))) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString failureText() {
+    try {
+        throw;
+    } catch (const platform::Failure& failure) {
+        return failure.description();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+}  // namespace
+
+WorkbookWindow::WorkbookWindow(std::shared_ptr<WorkbookApplication> owner, std::shared_ptr<Workbook> workbook,
+                               std::shared_ptr<WindowServices> services)
+    : m_owner(std::move(owner)), m_workbook(std::move(workbook)), m_services(std::move(services)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    createCentralArea();
+    createActions();
+    m_status = new QLabel(this);
+    statusBar()->addWidget(m_status);
+    connect(m_workbook.get(), &Workbook::sheetsChanged, this, &WorkbookWindow::refreshTabs);
+    connect(m_workbook.get(), &Workbook::cellsChanged, this, [this](int index) {
+        if (index == m_workbook->activeSheetIndex()) {
+            showActiveSheet();
+        }
+    });
+    connect(m_workbook.get(), &Workbook::nameChanged, this, [this] { setWindowTitle(m_workbook->name()); });
+    setWindowTitle(m_workbook->name());
+    refreshTabs();
+    resize(900, 600);
+}
+
+WorkbookWindow::~WorkbookWindow() = default;
+
+void WorkbookWindow::createCentralArea() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_model = new SheetModel(this);
+    m_grid = new QTableView(central);
+    m_grid->setModel(m_model);
+    m_grid->setWordWrap(false);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Fixed, uniform sections let the view place a million rows without measuring any of them.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setDefaultSectionSize(90);
+    layout->addWidget(m_grid);
+
+    m_tabs = new QTabBar(central);
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setExpanding(false);
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index != m_workbook->activeSheetIndex()) {
+            m_workbook->setActiveSheetIndex(index);
+        }
+    });
+    connect(m_tabs, &QTabBar::customContextMenuRequested, this, &WorkbookWindow::showTabMenu);
+    layout->addWidget(m_tabs);
+    setCentralWidget(central);
+}
+
+void WorkbookWindow::createActions() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* saveAs = file->addAction(QStringLiteral("Save &As..."), this, [this] { this->saveAs(); });
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    file->addAction(QStringLiteral("Open in spreadsheet application"), this,
+                    &WorkbookWindow::openInSpreadsheetApplication);
+    file->addSeparator();
+    QAction* close = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+
+    auto* copy = new QAction(QStringLiteral("&Copy"), this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WindowShortcut);
+    connect(copy, &QAction::triggered, this, &WorkbookWindow::copySelection);
+    addAction(copy);
+}
+
+void WorkbookWindow::refreshTabs() {
+    const QSignalBlocker blocker(m_tabs);
+    while (m_tabs->count() > m_workbook->sheetCount()) {
+        m_tabs->removeTab(m_tabs->count() - 1);
+    }
+    for (int index = 0; index < m_workbook->sheetCount(); ++index) {
+        if (index < m_tabs->count()) {
+            m_tabs->setTabText(index, m_workbook->sheet(index).name());
+        } else {
+            m_tabs->addTab(m_workbook->sheet(index).name());
+        }
+    }
+    m_tabs->setCurrentIndex(m_workbook->activeSheetIndex());
+    if (m_model->sheet() != &m_workbook->activeSheet()) {
+        showActiveSheet();
+    }
+}
+
+void WorkbookWindow::showActiveSheet() {
+    const Sheet& sheet = m_workbook->activeSheet();
+    m_model->setSheet(&sheet);
+    m_status->setText(statusText());
+}
+
+QString WorkbookWindow::statusText() const {
+    const Sheet& sheet = m_workbook->activeSheet();
+    return QStringLiteral("%1 rows, %2 columns")
+        .arg(GroupedNumber(sheet.rowCount()), GroupedNumber(sheet.columnCount()));
+}
+
+QString WorkbookWindow::selectionText() const {
+    const QItemSelection selection = m_grid->selectionModel()->selection();
+    if (selection.isEmpty()) {
+        return QString();
+    }
+    int top = selection.first().top();
+    int bottom = selection.first().bottom();
+    int left = selection.first().left();
+    int right = selection.first().right();
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+        left = std::min(left, range.left());
+        right = std::max(right, range.right());
+    }
+    const Sheet& sheet = m_workbook->activeSheet();
+    QString text;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            if (column > left) {
+                text += QLatin1Char('\t');
+            }
+            text += clipboardField(sheet.text(row, column));
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void WorkbookWindow::copySelection() {
+    QGuiApplication::clipboard()->setText(selectionText());
+}
+
+void WorkbookWindow::showTabMenu(const QPoint& position) {
+    const int index = m_tabs->tabAt(position);
+    if (index < 0) {
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&Rename..."), this, [this, index] { renameSheet(index); });
+    menu.addAction(QStringLiteral("&Delete"), this, [this, index] { deleteSheet(index); });
+    menu.exec(m_tabs->mapToGlobal(position));
+}
+
+void WorkbookWindow::renameSheet(int index) {
+    const QString name = m_services->askSheetName(this, m_workbook->sheet(index).name());
+    if (name.isNull()) {
+        return;
+    }
+    try {
+        m_workbook->renameSheet(index, name);
+    } catch (const std::exception&) {
+        m_services->showError(this, failureText(), m_workbook->name());
+    }
+}
+
+void WorkbookWindow::deleteSheet(int index) {
+    const Sheet& sheet = m_workbook->sheet(index);
+    if (sheet.rowCount() > 0 && m_owner->displayAlerts() &&
+        !m_services->confirm(this, DeleteSheetText(sheet.name()), m_workbook->name())) {
+        return;
+    }
+    try {
+        m_workbook->removeSheet(index);
+    } catch (const std::exception&) {
+        m_services->showError(this, failureText(), m_workbook->name());
+    }
+}
+
+bool WorkbookWindow::saveAs() {
+    const QString suggested = QDir::home().filePath(m_workbook->name() + QStringLiteral(".xlsx"));
+    const QString path = m_services->saveFileName(this, suggested);
+    if (path.isEmpty()) {
+        return false;
+    }
+    try {
+        m_owner->saveWorkbookAs(*m_workbook, path);
+        return true;
+    } catch (const std::exception&) {
+        m_services->showError(this, failureText(), m_workbook->name());
+    }
+    return false;
+}
+
+void WorkbookWindow::openInSpreadsheetApplication() {
+    // The other application reads the file after this returns, so the folder is left for the system's
+    // temporary-file cleaning.
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillbrook-XXXXXX")));
+    folder.setAutoRemove(false);
+    QString name = m_workbook->name();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString path =
+        folder.filePath((name.isEmpty() ? QStringLiteral("Book") : name) + QStringLiteral(".xlsx"));
+    try {
+        if (!folder.isValid()) {
+            throw platform::Failure(platform::FailureNumber::PathFileAccess, folder.errorString());
+        }
+        SaveXlsx(*m_workbook, path);
+    } catch (const std::exception&) {
+        m_services->showError(this, failureText(), m_workbook->name());
+        return;
+    }
+    if (!m_services->openUrl(QUrl::fromLocalFile(path))) {
+        m_services->showError(
+            this, QStringLiteral("No application is set up to open %1. The copy stays there.").arg(path),
+            m_workbook->name());
+    }
+}
+
+void WorkbookWindow::closeWithoutAsking() {
+    m_closing = true;
+    close();
+}
+
+void WorkbookWindow::closeEvent(QCloseEvent* event) {
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (!m_workbook->isSaved() && m_owner->displayAlerts()) {
+        switch (m_services->askToSave(this, SaveChangesText(m_workbook->name()), m_workbook->name())) {
+            case SaveChoice::Cancel:
+                event->ignore();
+                return;
+            case SaveChoice::Save:
+                if (!saveAs()) {
+                    event->ignore();
+                    return;
+                }
+                break;
+            case SaveChoice::DontSave:
+                break;
+        }
+    }
+    m_closing = true;
+    m_owner->closeWorkbook(m_workbook.get());
+    event->accept();
+}
+
+}  // namespace quillbrook::workbook

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QTabBar;
+class QTableView;
+
+namespace quillbrook::workbook {
+
+class SheetModel;
+class WindowServices;
+class Workbook;
+class WorkbookApplication;
+
+/**
+ * The window of one shown workbook: the grid of the active sheet, the sheet tabs below it, a File menu
+ * (Save As, Open in spreadsheet application, Close) and a status line with the sheet's size.
+ *
+ * It holds its instance, so a shown workbook outlives whoever made it (the main window included) until the
+ * user closes it; closing an unsaved workbook asks first. Files are written through the workbook library and
+ * every dialog goes through WindowServices.
+ */
+class WorkbookWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    WorkbookWindow(std::shared_ptr<WorkbookApplication> owner, std::shared_ptr<Workbook> workbook,
+                   std::shared_ptr<WindowServices> services);
+    ~WorkbookWindow() override;
+
+    const Workbook* workbook() const { return m_workbook.get(); }
+    QTabBar* sheetTabs() const { return m_tabs; }
+    QTableView* grid() const { return m_grid; }
+    SheetModel* model() const { return m_model; }
+    QString statusText() const;
+
+    /// The selection as tab-separated rows, each ending in a line feed; a field holding a tab, a line end or
+    /// a quote is quoted.
+    QString selectionText() const;
+    /// Puts selectionText() on the desktop clipboard (Ctrl+C).
+    void copySelection();
+
+    /// Asks for a new name and renames the sheet; a refused name is shown in an error box.
+    void renameSheet(int index);
+    /// Deletes the sheet, after asking when it holds cells.
+    void deleteSheet(int index);
+    /// Asks for a file name and saves. @return false when cancelled or failed (the error was shown).
+    bool saveAs();
+    /// Saves a copy to a temporary .xlsx and hands it to the desktop's spreadsheet application.
+    void openInSpreadsheetApplication();
+
+    /// Closes without asking and without closing the workbook (the instance quits or hides).
+    void closeWithoutAsking();
+    bool isClosing() const { return m_closing; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createCentralArea();
+    void refreshTabs();
+    void showActiveSheet();
+    void showTabMenu(const QPoint& position);
+
+    std::shared_ptr<WorkbookApplication> m_owner;
+    std::shared_ptr<Workbook> m_workbook;
+    std::shared_ptr<WindowServices> m_services;
+    QTabBar* m_tabs = nullptr;
+    QTableView* m_grid = nullptr;
+    SheetModel* m_model = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_closing = false;
+};
+
+}  // namespace quillbrook::workbook
