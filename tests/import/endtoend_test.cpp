@@ -1,0 +1,200 @@
+#include "import/importrun.h"
+
+#include "encodingcases.h"
+#include "platform/apptitle.h"
+#include "support/fakedialogs.h"
+#include "support/fakes.h"
+#include "workbook/workbookautomation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillbrook::import {
+namespace {
+
+using testing::SourceCase;
+using workbook::Workbook;
+using workbook::WorkbookApplication;
+
+/// The rows and fields of a CSV text without quoting, as the component splits it.
+std::vector<QStringList> Grid(const QString& text) {
+    std::vector<QStringList> rows;
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    // Empty lines at the end hold no cells, so they are no part of the used range.
+    while (!lines.isEmpty() && lines.back().isEmpty()) {
+        lines.removeLast();
+    }
+    for (const QString& line : lines) {
+        rows.push_back(line.split(QLatin1Char(',')));
+    }
+    return rows;
+}
+
+/// Imports through the real spreadsheet component, headless, and reads back the cells that arrived.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_files.isValid() && m_temp.isValid());
+        qputenv("TEMP", QFile::encodeName(m_temp.path()));
+        platform::SetApplicationTitle(QStringLiteral("Quillbrook"));
+    }
+    void TearDown() override { qunsetenv("TEMP"); }
+
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = m_files.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+    void list(const QString& name, const QByteArray& bytes) { m_window.list.add(file(name, bytes)); }
+
+    /// Runs the import; the shown target is then the instance that attach finds.
+    Workbook& run(bool oneSheet) {
+        m_window.oneSheetMode = oneSheet;
+        PushButton2_Click(m_ports);
+        m_target = m_excel.attach();
+        Workbook* book = static_cast<WorkbookApplication*>(m_target.get())->activeWorkbook();
+        EXPECT_NE(book, nullptr);
+        return *book;
+    }
+    std::vector<QStringList> cells(const Workbook& book, int sheet) {
+        const auto& grid = book.sheet(sheet);
+        std::vector<QStringList> rows;
+        for (qint64 row = 0; row < grid.rowCount(); ++row) {
+            QStringList fields;
+            for (int column = 0; column < grid.columnCount(); ++column) {
+                fields << grid.text(row, column);
+            }
+            while (fields.size() > 1 && fields.back().isEmpty()) {
+                fields.removeLast();
+            }
+            rows.push_back(fields);
+        }
+        // An empty sheet and a sheet of one empty row look alike to the user.
+        if (rows.empty()) {
+            rows.push_back({QString()});
+        }
+        return rows;
+    }
+    QString errorTexts() const {
+        QString texts;
+        for (const auto& box : m_dialogs.boxes) {
+            texts += box.text + QLatin1Char('\n');
+        }
+        return texts;
+    }
+
+    QTemporaryDir m_files;
+    QTemporaryDir m_temp;
+    testing::FakeMainWindow m_window;
+    testing::FakeDialogs m_dialogs;
+    testing::FakeSettings m_settings;
+    std::unique_ptr<platform::FileSystemObject> m_fileSystem = platform::CreateFileSystemObject();
+    testing::FakeShell m_shell;
+    workbook::WorkbookAutomation m_excel{workbook::Display::Headless};
+    platform::Ports m_ports{m_window, m_dialogs, m_settings, *m_fileSystem, m_shell, m_excel};
+    std::shared_ptr<platform::ExcelApplication> m_target;
+};
+
+class EncodingEndToEnd : public EndToEnd,
+                         public ::testing::WithParamInterface<std::tuple<SourceCase, bool>> {};
+
+TEST_P(EncodingEndToEnd, CellsShowEveryCharacterOfTheSource) {
+    const auto& [source, oneSheet] = GetParam();
+    list(QStringLiteral("in.csv"), source.bytes);
+    Workbook& book = run(oneSheet);
+    EXPECT_EQ(errorTexts(), QString());
+    const int sheet = oneSheet ? 0 : 1;
+    std::vector<QStringList> expected = Grid(source.text);
+    if (expected.empty()) {
+        expected = {{QString()}};
+    }
+    EXPECT_EQ(cells(book, sheet), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EncodingEndToEnd,
+                         ::testing::Combine(::testing::ValuesIn(testing::SourceCases()), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OneSheet" : "SeparateSheets");
+                         });
+
+TEST_F(EndToEnd, OneSheetModeStacksFilesInOrderWithEveryHeader) {
+    list(QStringLiteral("a.csv"), "id,name\r\n1,x\r\n");
+    list(QStringLiteral("b.csv"), "id,name\n2,y");
+    list(QStringLiteral("empty.csv"), "");
+    list(QStringLiteral("c.csv"), "id,name\r\n3,z\r\n");
+    Workbook& book = run(true);
+    EXPECT_EQ(errorTexts(), QString());
+    ASSERT_EQ(book.sheetCount(), 1);
+    EXPECT_EQ(cells(book, 0), std::vector<QStringList>({{"id", "name"},
+                                                        {"1", "x"},
+                                                        {""},
+                                                        {"id", "name"},
+                                                        {"2", "y"},
+                                                        {""},
+                                                        {"id", "name"},
+                                                        {"3", "z"}}));
+}
+
+TEST_F(EndToEnd, SeparateSheetModeNamesSheetsAfterTheirFiles) {
+    const QString thirty = QStringLiteral("abcdefghijklmnopqrstuvwxyz.csv");
+    list(QStringLiteral("one/a.csv"), "a,1\r\n");
+    list(QStringLiteral("two/a.csv"), "a,2");
+    list(QStringLiteral("one/b.csv"), "b,1\r\n");
+    list(QStringLiteral("two/b.csv"), "b,2\r\n");
+    list(QStringLiteral("empty.csv"), "");
+    list(QStringLiteral("one/") + thirty, "t,1\r\n");
+    list(QStringLiteral("two/") + thirty, "t,2\r\n");
+    Workbook& book = run(false);
+    EXPECT_EQ(errorTexts(), QString());
+    EXPECT_EQ(book.sheetNames(), QStringList({"Sheet1", "a.csv", "a.csv1", "b.csv", "b.csv2", "empty.csv",
+                                              thirty, thirty + QStringLiteral("3")}));
+    EXPECT_EQ(cells(book, 2), std::vector<QStringList>({{"a", "2"}}));
+    EXPECT_EQ(cells(book, 4), std::vector<QStringList>({{"b", "2"}}));
+    EXPECT_EQ(cells(book, 5), std::vector<QStringList>({{""}}));
+    EXPECT_EQ(cells(book, 7), std::vector<QStringList>({{"t", "2"}}));
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+TEST_F(EndToEnd, FileLongerThanOnePieceArrivesWhole) {
+    QByteArray bytes;
+    for (int row = 0; row < 9000; ++row) {
+        bytes += "row" + QByteArray::number(row) + ",\xE9t\xE9," + QByteArray::number(row * 7) + "\r\n";
+    }
+    ASSERT_GT(bytes.size(), 2 * 65536);
+    for (const bool oneSheet : {true, false}) {
+        m_window.list.clear();
+        list(QStringLiteral("long.csv"), bytes);
+        Workbook& book = run(oneSheet);
+        const auto rows = cells(book, oneSheet ? 0 : 1);
+        ASSERT_EQ(rows.size(), 9000u);
+        EXPECT_EQ(rows[4567], QStringList({"row4567", QStringLiteral("\u00e9t\u00e9"), "31969"}));
+        EXPECT_EQ(rows[8999], QStringList({"row8999", QStringLiteral("\u00e9t\u00e9"), "62993"}));
+        m_target->quit();
+    }
+    EXPECT_EQ(errorTexts(), QString());
+}
+
+TEST_F(EndToEnd, FailingFilesAndRefusedNamesLeaveTheRestIntact) {
+    list(QStringLiteral("a.csv"), "a\r\n");
+    m_window.list.add(m_files.filePath(QStringLiteral("vanished.csv")));
+    list(QStringLiteral("odd:name.csv"), "c\r\n");
+    Workbook& book = run(false);
+    ASSERT_EQ(m_dialogs.boxes.size(), 2u) << errorTexts().toStdString();
+    EXPECT_TRUE(m_dialogs.boxes[0].text.contains(QStringLiteral("PushButton2_Click at line 184\r\r")));
+    EXPECT_TRUE(m_dialogs.boxes[1].text.contains(QStringLiteral("PushButton2_Click at line 232\r\r")));
+    ASSERT_EQ(book.sheetCount(), 3);
+    EXPECT_EQ(book.sheetNames().at(1), QStringLiteral("a.csv"));
+    EXPECT_NE(book.sheetNames().at(2), QStringLiteral("odd:name.csv"));
+    EXPECT_EQ(cells(book, 2), std::vector<QStringList>({{"c"}}));
+}
+
+}  // namespace
+}  // namespace quillbrook::import
