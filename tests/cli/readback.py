@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Runs quillbrook-import on a small fixture in both modes and reads the workbooks back with openpyxl."""
+import os
+import subprocess
+import sys
+import tempfile
+
+import openpyxl
+
+
+def write(folder, name, data):
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+    return path
+
+
+def values(sheet):
+    return [[cell.value for cell in row] for row in sheet.iter_rows()]
+
+
+def check(condition, message):
+    if not condition:
+        print("FAILED:", message)
+        sys.exit(1)
+
+
+def main():
+    program = sys.argv[1]
+    with tempfile.TemporaryDirectory() as folder:
+        write(folder, "data/a.csv", b"id,name,when\r\n1,Zo\xc3\xab,2024-03-01\r\n")
+        write(folder, "data/sub/a.csv", "id,name\n2,Ærø".encode("cp1252"))
+        write(folder, "data/b.txt", b"ignored\r\n")
+        write(folder, "data/~lock.csv", b"ignored\r\n")
+        single = write(folder, "single.csv", "code,note\r\n007,=1+1\r\n".encode("utf-16"))
+        data = os.path.join(folder, "data")
+
+        separate = os.path.join(folder, "separate.xlsx")
+        run = subprocess.run([program, "--separate-sheets", "-o", separate, data, single],
+                             capture_output=True, text=True)
+        check(run.returncode == 0, "separate run: {} {}".format(run.returncode, run.stderr))
+        book = openpyxl.load_workbook(separate)
+        check(book.sheetnames == ["Sheet1", "a.csv", "a.csv1", "single.csv"], book.sheetnames)
+        check(values(book["a.csv"]) == [["id", "name", "when"], [1, "Zoë", values(book["a.csv"])[1][2]]],
+              values(book["a.csv"]))
+        check(str(values(book["a.csv"])[1][2]).startswith("2024-03-01"), values(book["a.csv"]))
+        check(values(book["a.csv1"]) == [["id", "name"], [2, "Ærø"]], values(book["a.csv1"]))
+        check(values(book["single.csv"]) == [["code", "note"], ["007", "=1+1"]], values(book["single.csv"]))
+        check(book["single.csv"]["B2"].data_type == "s", "a formula in a file stays text")
+
+        one = os.path.join(folder, "one.xlsx")
+        missing = os.path.join(folder, "missing.csv")
+        run = subprocess.run([program, "--one-sheet", "-o", one, single, missing, data],
+                             capture_output=True, text=True)
+        check(run.returncode == 1, "one-sheet run with a missing file: {}".format(run.returncode))
+        lines = run.stderr.splitlines()
+        check(len(lines) == 1 and missing in lines[0], run.stderr)
+        book = openpyxl.load_workbook(one)
+        rows = values(book.active)
+        check(len(book.sheetnames) == 1, book.sheetnames)
+        check([row[:2] for row in rows] == [["code", "note"], ["007", "=1+1"], [None, None],
+                                            ["id", "name"], [1, "Zoë"], [None, None],
+                                            ["id", "name"], [2, "Ærø"]], rows)
+
+        run = subprocess.run([program, "--one-sheet", "a.csv"], capture_output=True, text=True)
+        check(run.returncode == 2, "usage error: {}".format(run.returncode))
+    print("quillbrook-import read back in both modes")
+
+
+if __name__ == "__main__":
+    main()
