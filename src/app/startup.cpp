@@ -6,6 +6,7 @@
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
 #include "platform/failure.h"
+#include "platform/filesystem.h"
 #include "platform/settings.h"
 #include "ui/form1.h"
 
@@ -132,7 +133,7 @@ bool Form_Load(ui::Form1& form, platform::Ports& ports, const QString& programFo
     trap.step(100, [&] { ApplySkin(form, programFolder); });
 
     const QString pointerFile = programFile(programFolder, "HAND-M.CUR");
-    if (trap.test(104, [&] { return QFileInfo::exists(pointerFile); })) {
+    if (trap.test(104, [&] { return platform::PathExists(pointerFile); })) {
         trap.step(106, [&] { form.setMouseIcon(LoadPointerImage(pointerFile)); });
     }
 

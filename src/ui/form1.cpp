@@ -1,9 +1,12 @@
 #include "form1.h"
 
 #include "addfiles.h"
+#include "import/importrun.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
 #include "platform/settings.h"
+#include "scan/addfoldercommand.h"
+#include "scan/dragdrop.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -175,8 +178,9 @@ void Form1::connectOptions() {
 void Form1::attach(platform::Ports& ports) {
     m_ports = &ports;
     setCommand(*m_pushButton1, [&ports] { PushButton1_Click(ports); });
+    setCommand(*m_pushButton2, [&ports] { import::PushButton2_Click(ports); });
+    setCommand(*m_pushButton4, [&ports] { scan::PushButton4_Click(ports); });
     setCommand(*m_pushButton6, [this] { PushButton6_Click(); });
-    // TODO: wire PushButton2 (import run) and PushButton4 (add folder) once import/ and scan/ provide them.
 }
 
 void Form1::setCommand(QPushButton& button, std::function<void()> command) {
@@ -363,14 +367,13 @@ void Form1::ListView1_MouseMove(const QPoint& point) {
 }
 
 bool Form1::ListView1_OLEDragOver(const QMimeData& data) {
-    // TODO: ask scan::OffersFileList once scan/dragdrop.h is in place; until then nothing is taken.
-    Q_UNUSED(data);
-    return false;
+    return scan::OffersFileList(data);
 }
 
 void Form1::ListView1_OLEDragDrop(const QMimeData& data) {
-    // TODO: hand the drop to scan::ListView1_OLEDragDrop once scan/dragdrop.h is in place.
-    Q_UNUSED(data);
+    if (m_ports != nullptr) {
+        scan::ListView1_OLEDragDrop(*m_ports, scan::DroppedPaths(data));
+    }
 }
 
 void Form1::Option1_Click() {

@@ -3,8 +3,13 @@
 #include "testports.h"
 #include "ui/form1.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +162,38 @@ TEST_F(FileListCommands, RefusedOptionWriteIsReportedNamingTheHandler) {
         test.dialogs.boxes[0].text,
         platform::ErrorBoxText(QStringLiteral("Read-only file system"),
                                platform::HandlerLocation::Untrapped(QStringLiteral("Option2_Click")), 0));
+}
+
+TEST_F(FileListCommands, DroppedFilesAreAppendedInTheSourcesOrder) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList dropped{folder.filePath(QStringLiteral("b.csv")),
+                              folder.filePath(QStringLiteral("a.csv"))};
+    QList<QUrl> urls;
+    for (const QString& path : dropped) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        urls << QUrl::fromLocalFile(path);
+    }
+    fill({QStringLiteral("/kept.csv")});
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint point = list().viewport()->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list().viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list().viewport(), &drop);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("/kept.csv")} + dropped);
+    EXPECT_TRUE(test.dialogs.boxes.empty());
+}
+
+TEST_F(FileListCommands, DataWithoutAFileListIsNotTaken) {
+    QMimeData data;
+    data.setText(QStringLiteral("/not/a/uri/list.csv"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list().viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 }  // namespace

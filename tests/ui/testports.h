@@ -11,29 +11,6 @@
 
 namespace quillbrook::testing {
 
-/// A file-system object for tests that never reach it: every call fails.
-class UnusedFileSystem final : public platform::FileSystemObject {
-public:
-    platform::Folder getFolder(const QString&) override { fail(); }
-    QStringList subFolders(const platform::Folder&) override { fail(); }
-    int attributes(const QString&) override { fail(); }
-    QStringList fileNames(const QString&) override { fail(); }
-    std::unique_ptr<platform::TextStream> openAsTextStream(const QString&, platform::TextFormat) override {
-        fail();
-    }
-    std::unique_ptr<platform::TextStream> openTextFile(const QString&, platform::IoMode,
-                                                       platform::TextFormat) override {
-        fail();
-    }
-    void deleteFile(const QString&, bool) override { fail(); }
-
-private:
-    [[noreturn]] static void fail() {
-        throw platform::Failure(platform::FailureNumber::InvalidCall,
-                                QStringLiteral("not available in tests"));
-    }
-};
-
 /// Creates instances that do nothing, or fails every creation when canCreate is false.
 class StubExcelAutomation final : public platform::ExcelAutomation {
 public:
@@ -73,14 +50,14 @@ private:
     };
 };
 
-/// Fakes for every port but the window, bundled with the window a test provides.
+/// Fakes for every port but the window and the file system, bundled with the window a test provides.
 struct TestPorts {
     explicit TestPorts(platform::MainWindow& window)
-        : ports{window, dialogs, settings, fileSystem, shell, excel} {}
+        : ports{window, dialogs, settings, *fileSystem, shell, excel} {}
 
     FakeDialogs dialogs;
     FakeSettings settings;
-    UnusedFileSystem fileSystem;
+    std::unique_ptr<platform::FileSystemObject> fileSystem = platform::CreateFileSystemObject();
     FakeShell shell;
     StubExcelAutomation excel;
     platform::Ports ports;
