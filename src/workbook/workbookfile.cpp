@@ -133,14 +133,33 @@ private:
     lxw_format* m_dateFormat = nullptr;
 };
 
-/// libxlsxwriter takes C strings, so a NUL character is written in the file format's own escape.
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+/// Whether the text at `at` reads like the file format's character escape "_xHHHH_".
+bool looksLikeEscape(std::string_view text, std::size_t at) {
+    if (text.size() - at < 7 || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') {
+        return false;
+    }
+    return isHexDigit(text[at + 2]) && isHexDigit(text[at + 3]) && isHexDigit(text[at + 4]) &&
+           isHexDigit(text[at + 5]);
+}
+
+/**
+ * The text as libxlsxwriter takes it: a C string. Control characters are escaped by the library as "_xHHHH_";
+ * NUL, which would end the C string, is escaped here the same way, and text that merely looks like such an
+ * escape gets its underscore escaped ("_x005F_"), so a spreadsheet shows it as it was.
+ */
 const char* cString(std::string_view text, std::string& buffer) {
     buffer.clear();
-    for (const char c : text) {
-        if (c == '\0') {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\0') {
             buffer += "_x0000_";
+        } else if (looksLikeEscape(text, at)) {
+            buffer += "_x005F_";
         } else {
-            buffer += c;
+            buffer += text[at];
         }
     }
     return buffer.c_str();
