@@ -3,8 +3,11 @@
 #include "app/help.h"
 #include "app/samplefiles.h"
 #include "app/startup.h"
+#include "platform/inisettingsstore.h"
+#include "platform/qtshell.h"
 #include "ui/form1.h"
 #include "ui/qtdialogs.h"
+#include "workbook/workbookautomation.h"
 
 #include <QApplication>
 
@@ -18,8 +21,28 @@ void ConnectAppCommands(ui::Form1& form, platform::Ports& ports, const QString& 
 
 int RunApplication(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    // TODO: create the real ports and the window once the platform and workbook parts are in place.
-    return 0;
+    const QString programFolder = QCoreApplication::applicationDirPath();
+
+    ui::QtDialogs dialogs;
+    const auto settings = platform::CreateIniSettingsStore();
+    const auto fileSystem = platform::CreateFileSystemObject();
+    platform::QtShell shell;
+    workbook::WorkbookAutomation excel(workbook::Display::Windows);
+
+    ui::Form1 form(programFolder);
+    dialogs.setOwner(&form);
+    platform::Ports ports{form, dialogs, *settings, *fileSystem, shell, excel};
+    form.attach(ports);
+    ConnectAppCommands(form, ports, programFolder);
+    // Form_Unload: whatever runs stops at its next yield and unwinds, dropping the invisible instances it
+    // holds. Workbook windows already shown keep the event loop, and so the process, alive until closed.
+    form.setUnloadHandler([&shell] { shell.abandon(); });
+
+    if (!Form_Load(form, ports, programFolder)) {
+        return 0;
+    }
+    form.show();
+    return QApplication::exec();
 }
 
 }  // namespace quillbrook::app

@@ -243,10 +243,14 @@ bool Form1::option1Value() const {
 }
 
 void Form1::setBackColor(QWidget& control, const QColor& colour) {
+    // Buttons fill with their Button role, windows and frames with Window: the colour goes to both.
     QPalette palette = control.palette();
     palette.setColor(QPalette::Window, colour);
+    palette.setColor(control.backgroundRole(), colour);
     control.setPalette(palette);
-    control.setAutoFillBackground(true);
+    // Options are left unfilled: the frame's style may tint its panel, and a filled option would show as a
+    // patch on it. They take their colour from the frame behind them, which carries the same one.
+    control.setAutoFillBackground(qobject_cast<QAbstractButton*>(&control) == nullptr);
 }
 
 QList<QWidget*> Form1::framesAndOptions() const {

@@ -152,7 +152,7 @@ TEST_F(FormLoad, SkinTurnsWindowFrameAndOptionsButtonFaceAndAppliesTheStyleSheet
     for (const QWidget* control :
          {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.frame2()),
           static_cast<QWidget*>(form.option1()), static_cast<QWidget*>(form.option2())}) {
-        EXPECT_EQ(control->palette().color(QPalette::Window), buttonFace)
+        EXPECT_EQ(control->palette().color(control->backgroundRole()), buttonFace)
             << control->objectName().toStdString();
     }
     EXPECT_EQ(form.pushButton1()->palette().color(QPalette::Button), QColor(Qt::white));

@@ -107,10 +107,11 @@ TEST(Form1, WindowIsFixedWhiteWithoutMaximiseAndInItsDesignState) {
     for (const QWidget* white :
          {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.frame2()),
           static_cast<QWidget*>(form.option1()), static_cast<QWidget*>(form.option2())}) {
-        EXPECT_EQ(white->palette().color(QPalette::Window), QColor(Qt::white))
+        EXPECT_EQ(white->palette().color(white->backgroundRole()), QColor(Qt::white))
             << white->objectName().toStdString();
-        EXPECT_TRUE(white->autoFillBackground());
     }
+    EXPECT_TRUE(form.autoFillBackground());
+    EXPECT_TRUE(form.frame2()->autoFillBackground());
     EXPECT_EQ(form.pushButton2()->palette().color(QPalette::Button), QColor(Qt::white));
     EXPECT_TRUE(form.option1()->isChecked());
     EXPECT_FALSE(form.option2()->isChecked());
