@@ -42,6 +42,35 @@ int typeFlags(const struct stat& status) {
     return 0;
 }
 
+/// What one path is: its attribute value and, through a link, what the link points at.
+struct PathStatus {
+    int attributes = 0;
+    struct stat target {};
+    int targetError = 0;  ///< errno of following a broken link, else 0
+};
+
+/// One lstat, a stat only for links, one access: the fewest calls that give the whole attribute value.
+PathStatus describe(const QString& path) {
+    const QByteArray encoded = withoutTrailingSeparators(path);
+    PathStatus status;
+    if (encoded.isEmpty() || ::lstat(encoded.constData(), &status.target) != 0) {
+        throw Failure::fromErrno(encoded.isEmpty() ? ENOENT : errno, path);
+    }
+    status.attributes = isHiddenName(encoded) ? Attribute::Hidden : 0;
+    if (S_ISLNK(status.target.st_mode)) {
+        status.attributes |= Attribute::ReparsePoint;
+        if (::stat(encoded.constData(), &status.target) != 0) {
+            status.targetError = errno;
+            return status;
+        }
+    }
+    status.attributes |= typeFlags(status.target);
+    if (::access(encoded.constData(), W_OK) != 0) {
+        status.attributes |= Attribute::ReadOnly;
+    }
+    return status;
+}
+
 enum class EntryKind { Folder, RegularFile };
 
 /// True when the entry is of the wanted kind; links and entries of unknown type are resolved with fstatat.
@@ -62,17 +91,11 @@ bool entryIs(int folderFd, const dirent& entry, EntryKind kind) {
 
 /// The sorted bare names of one folder's entries of one kind; never "." or "..".
 QStringList listEntries(const QString& folder, EntryKind kind) {
-    const QByteArray encoded = QFile::encodeName(folder);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    DIR* const dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) {
         throw Failure::fromErrno(errno, folder);
     }
-    DIR* const dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        throw Failure::fromErrno(error, folder);
-    }
+    const int fd = ::dirfd(dir);
     QStringList names;
     for (;;) {
         errno = 0;
@@ -85,7 +108,8 @@ QStringList listEntries(const QString& folder, EntryKind kind) {
             continue;
         }
         if (entryIs(fd, *entry, kind)) {
-            names.append(QFile::decodeName(name));
+            // What QFile::decodeName does on Linux in Qt 6, without its detour through the system codec.
+            names.append(QString::fromUtf8(name));
         }
     }
     const int readError = errno;
@@ -115,19 +139,19 @@ PosixFileSystem::PosixFileSystem() {
 }
 
 Folder PosixFileSystem::getFolder(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        throw Failure::fromErrno(errno, path);
+    const PathStatus status = describe(path);
+    if (status.targetError != 0) {
+        throw Failure::fromErrno(status.targetError, path);
     }
-    if (!S_ISDIR(status.st_mode)) {
+    if (!S_ISDIR(status.target.st_mode)) {
         throw Failure::fromErrno(ENOTDIR, path);
     }
     Folder folder;
     folder.path = path;
-    folder.attributes = attributes(path);
-    folder.isRootFolder = status.st_dev == m_rootDevice && status.st_ino == m_rootInode;
-    folder.device = status.st_dev;
-    folder.inode = status.st_ino;
+    folder.attributes = status.attributes;
+    folder.isRootFolder = status.target.st_dev == m_rootDevice && status.target.st_ino == m_rootInode;
+    folder.device = status.target.st_dev;
+    folder.inode = status.target.st_ino;
     return folder;
 }
 
@@ -136,23 +160,7 @@ QStringList PosixFileSystem::subFolders(const Folder& folder) {
 }
 
 int PosixFileSystem::attributes(const QString& path) {
-    const QByteArray encoded = withoutTrailingSeparators(path);
-    struct stat status {};
-    if (encoded.isEmpty() || ::lstat(encoded.constData(), &status) != 0) {
-        throw Failure::fromErrno(encoded.isEmpty() ? ENOENT : errno, path);
-    }
-    int value = isHiddenName(encoded) ? Attribute::Hidden : 0;
-    if (S_ISLNK(status.st_mode)) {
-        value |= Attribute::ReparsePoint;
-        if (::stat(encoded.constData(), &status) != 0) {
-            return value;
-        }
-    }
-    value |= typeFlags(status);
-    if (::access(encoded.constData(), W_OK) != 0) {
-        value |= Attribute::ReadOnly;
-    }
-    return value;
+    return describe(path).attributes;
 }
 
 QStringList PosixFileSystem::fileNames(const QString& folder) {

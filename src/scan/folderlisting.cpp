@@ -38,12 +38,9 @@ bool matchesFolded(QStringView name, QStringView pattern) {
     return p == pattern.size();
 }
 
-/// stat says a regular file, then a non-blocking open proves we may read it.
-bool isOpenableAt(int folderFd, const char* name) {
-    struct stat status {};
-    if (::fstatat(folderFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
-    }
+/// A non-blocking open, closed at once, proves we may read the file. Only call it for a name already known
+/// to be a regular file, so that a FIFO or a device is never opened.
+bool opens(int folderFd, const char* name) {
     const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return false;
@@ -52,17 +49,25 @@ bool isOpenableAt(int folderFd, const char* name) {
     return true;
 }
 
-}  // namespace
+bool isOpenableAt(int folderFd, const char* name) {
+    struct stat status {};
+    return ::fstatat(folderFd, name, &status, 0) == 0 && S_ISREG(status.st_mode) && opens(folderFd, name);
+}
 
-bool MatchesWildcard(const QString& name, const QString& pattern) {
+bool matchesFoldedPattern(const QString& name, const QString& foldedPattern) {
     const QString foldedName = name.toCaseFolded();
-    const QString foldedPattern = pattern.toCaseFolded();
     if (matchesFolded(foldedName, foldedPattern)) {
         return true;
     }
     // A trailing ".*" may also match the end of a name that has no such part, as in "report.*" for "report".
     return foldedPattern.endsWith(QStringLiteral(".*")) &&
            matchesFolded(foldedName, QStringView(foldedPattern).chopped(2));
+}
+
+}  // namespace
+
+bool MatchesWildcard(const QString& name, const QString& pattern) {
+    return matchesFoldedPattern(name, pattern.toCaseFolded());
 }
 
 bool IsOpenableFile(const QString& path) {
@@ -80,20 +85,19 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
         }
         throw;
     }
-    // Each candidate is checked relative to the folder's own descriptor, so the kernel does not walk the
-    // whole path again for every file.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The listing has just read each name's type from the folder (it follows links), which is the stat that
+    // IsOpenableFile makes before it opens. So each match is only opened, relative to the folder's own
+    // descriptor: no path walk and no second stat for every file.
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const QString foldedPattern = pattern.toCaseFolded();
+    const QString prefix = folder.endsWith(Separator) ? folder : folder + Separator;
     QStringList result;
-    result.reserve(names.size());
     for (const QString& name : names) {
-        if (!MatchesWildcard(name, pattern)) {
+        if (!matchesFoldedPattern(name, foldedPattern)) {
             continue;
         }
         const bool openable =
-            folderFd >= 0
-                ? isOpenableAt(folderFd, QFile::encodeName(name).constData())
-                : IsOpenableFile(folder + (folder.endsWith(Separator) ? QString() : QString(Separator)) +
-                                 name);
+            folderFd >= 0 ? opens(folderFd, name.toUtf8().constData()) : IsOpenableFile(prefix + name);
         if (openable) {
             result.append(name);
         }

@@ -5,6 +5,9 @@
 #include "platform/failure.h"
 #include "platform/ports.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <optional>
 #include <set>
 #include <utility>
@@ -64,8 +67,19 @@ private:
     void scanEntry(LevelGuard& guard, QStringList& level, const QString& entry, QStringList& next);
     void enumerate(const QString& entry, const platform::Folder& folder, QStringList& next);
 
+    /// Whether entry is an existing folder, answered from this walk's earlier look where there was one.
+    bool isFolder(const QString& entry);
+    platform::Folder folderObject(const QString& entry);
+
     const WalkContext& m_context;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered;
+    // What each entry was found to be earlier in this walk: listed as a subfolder by its parent, or looked at
+    // when its level was scanned. The merges ask again at every level an entry passes through; answering from
+    // here spares the file system a dozen identical queries per folder of a deep tree. Only successful looks
+    // are kept, so a failure is met again where it happened.
+    QSet<QString> m_knownFolders;
+    QSet<QString> m_notFolders;
+    QHash<QString, platform::Folder> m_folders;
 };
 
 class Walk::LevelGuard final {
@@ -117,15 +131,37 @@ QStringList Walk::scanLevel(QStringList& level) {
     return next;
 }
 
+bool Walk::isFolder(const QString& entry) {
+    if (m_knownFolders.contains(entry)) {
+        return true;
+    }
+    if (m_notFolders.contains(entry)) {
+        return false;
+    }
+    const bool folder = IsFolderPath(m_context.fileSystem, entry);
+    (folder ? m_knownFolders : m_notFolders).insert(entry);
+    return folder;
+}
+
+platform::Folder Walk::folderObject(const QString& entry) {
+    const auto known = m_folders.constFind(entry);
+    if (known != m_folders.cend()) {
+        return *known;
+    }
+    platform::Folder folder = m_context.fileSystem.getFolder(entry);
+    m_folders.insert(entry, folder);
+    return folder;
+}
+
 void Walk::scanEntry(LevelGuard& guard, QStringList& level, const QString& entry, QStringList& next) {
-    if (!IsFolderPath(m_context.fileSystem, entry)) {
+    if (!isFolder(entry)) {
         return;
     }
     if (encodedLength(entry) >= PathLimit) {
         return;
     }
     std::optional<platform::Folder> folder;
-    if (!guard.run(WalkLine::FolderObject, entry, [&] { folder = m_context.fileSystem.getFolder(entry); })) {
+    if (!guard.run(WalkLine::FolderObject, entry, [&] { folder = folderObject(entry); })) {
         return;
     }
     if (!guard.run(WalkLine::FolderYield, entry, [&] { m_context.shell.yield(); })) {
@@ -156,19 +192,18 @@ void Walk::enumerate(const QString& entry, const platform::Folder& folder, QStri
             continue;
         }
         next.append(entry + name + Separator);
+        m_knownFolders.insert(next.last());
     }
 }
 
 void Walk::merge(QStringList& level, const QStringList& child) {
     platform::Trap trap(m_context.dialogs, platform::HandlerLocation::GetSubDirectories2016());
     for (const QString& entry : child) {
-        if (!trap.test(WalkLine::MergeExistenceTest,
-                       [&] { return IsFolderPath(m_context.fileSystem, entry); })) {
+        if (!trap.test(WalkLine::MergeExistenceTest, [&] { return isFolder(entry); })) {
             continue;
         }
         trap.step(WalkLine::MergeYield, [&] { m_context.shell.yield(); });
-        if (trap.test(WalkLine::MergeEligibilityTest,
-                      [&] { return IsScanEligible(m_context.fileSystem.getFolder(entry)); })) {
+        if (trap.test(WalkLine::MergeEligibilityTest, [&] { return IsScanEligible(folderObject(entry)); })) {
             trap.step(WalkLine::MergeAppend, [&] { level.append(entry); });
         }
     }

@@ -263,12 +263,21 @@ TEST_F(FolderWalk, FailureBeforeTheFirstEnumerationShowsTheBoxAndTheSeedStays) {
 }
 
 TEST_F(FolderWalk, FailedEligibilityTestWhileMergingCountsAsPassed) {
-    tree.folders({"A/A1"});
-    // A's folder object is read once when A is entered, then again when A is merged into the seed's list.
-    fileSystem.failOn(Op::GetFolder, tree.path("A"), PermissionDenied, 1);
-    EXPECT_EQ(walk(), entries({"", "A", "A/A1"}));
+    tree.folders({"A/A1", "B/B1"});
+    // B's folder object cannot be had: after A's enumeration that keeps B silently (not a code the walk
+    // drops); merging B into the seed's list asks again and reports.
+    fileSystem.failOn(Op::GetFolder, tree.path("B"), PathFileAccess);
+    EXPECT_EQ(walk(), entries({"", "A", "B", "A/A1"}));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("GetSubDirectories2016 at line 158\r\r")));
+}
+
+TEST_F(FolderWalk, EachFolderIsLookedAtOnceHoweverDeep) {
+    exampleTree();
+    walk();
+    for (const char* relative : {"", "A", "A/A1", "A/A1/X"}) {
+        EXPECT_EQ(fileSystem.calls(Op::GetFolder, tree.path(relative)), 1) << relative;
+    }
 }
 
 /// A chain of folders root/d/d/d/... of a given depth, in memory, so that a very deep walk stays quick.
