@@ -71,10 +71,6 @@ CellStoreBuilder::CellStoreBuilder() : m_store(std::make_shared<CellStore>()) {
     m_store->m_blocks.emplace_back();
 }
 
-std::string_view CellStoreBuilder::openCell() const {
-    return std::string_view(current().text).substr(m_openCellStart);
-}
-
 void CellStoreBuilder::truncateOpenCell(std::size_t bytes) {
     current().text.resize(m_openCellStart + std::min(bytes, current().text.size() - m_openCellStart));
 }

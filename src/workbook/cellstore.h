@@ -73,7 +73,8 @@ public:
 
     void append(std::string_view bytes) { current().text.append(bytes); }
     /// The text of the open cell so far.
-    std::string_view openCell() const;
+    std::string_view openCell() const { return std::string_view(current().text).substr(m_openCellStart); }
+    std::size_t openCellSize() const { return current().text.size() - m_openCellStart; }
     /// Cuts the open cell's text to its first `bytes` bytes.
     void truncateOpenCell(std::size_t bytes);
     void endCell(CellKind kind);

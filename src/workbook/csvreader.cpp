@@ -82,7 +82,7 @@ public:
             m_discardedText = m_discardedText || size > 0;
             return;
         }
-        const std::size_t held = m_builder.openCell().size();
+        const std::size_t held = m_builder.openCellSize();
         if (held + size > m_cellByteCap) {
             size = held < m_cellByteCap ? m_cellByteCap - held : 0;
         }
