@@ -1,0 +1,164 @@
+#include "import/excelhelpers.h"
+
+#include "platform/apptitle.h"
+#include "platform/failure.h"
+#include "support/fakedialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quillbrook::import {
+namespace {
+
+using testing::FakeDialogs;
+
+/// An instance that answers its default member and lists sheet names; nothing else is asked of it here.
+class ScriptedInstance final : public platform::ExcelApplication {
+public:
+    explicit ScriptedInstance(QString member, QStringList sheets = {})
+        : m_member(std::move(member)), m_sheets(std::move(sheets)) {}
+    QString defaultMember() const override { return m_member; }
+    void setDisplayAlerts(bool) override {}
+    void setVisible(bool) override {}
+    void quit() override {}
+    void openWorkbook(const QString&) override {}
+    void addWorkbook() override {}
+    void saveActiveWorkbookAs(const QString&) override {}
+    void addSheet() override {}
+    int sheetCount() const override { return static_cast<int>(m_sheets.size()); }
+    QString sheetName(int index) const override { return m_sheets.at(index - 1); }
+    void setActiveSheetName(const QString&) override {}
+    void copyUsedRange() override {}
+    void paste() override {}
+    void selectRange(const QString&) override {}
+
+private:
+    QString m_member;
+    QStringList m_sheets;
+};
+
+enum class Outcome { Instance, Nothing, Failure };
+
+class ScriptedAutomation final : public platform::ExcelAutomation {
+public:
+    std::shared_ptr<platform::ExcelApplication> create() override {
+        ++creations;
+        return answer(createOutcome);
+    }
+    std::shared_ptr<platform::ExcelApplication> attach() override { return answer(attachOutcome); }
+
+    Outcome createOutcome = Outcome::Instance;
+    Outcome attachOutcome = Outcome::Failure;
+    QString member = QStringLiteral("Microsoft Excel");
+    int creations = 0;
+
+private:
+    std::shared_ptr<platform::ExcelApplication> answer(Outcome outcome) const {
+        if (outcome == Outcome::Failure) {
+            throw platform::Failure(platform::FailureNumber::CannotCreateObject,
+                                    QStringLiteral("ActiveX component can't create object"));
+        }
+        return outcome == Outcome::Nothing ? nullptr : std::make_shared<ScriptedInstance>(member);
+    }
+};
+
+const QString NotInstalledText = QStringLiteral(
+    "Error 842001. A normal instance of Excel could not be created.\r\n\r\n"
+    "1. Please make sure Excel is installed on this computer.\r\n\r\n"
+    "2. Please open Excel normally and make sure a blank spreadsheet opens immediately without any "
+    "interrupting "
+    "window (such as an Excel file recovery window).\r\n\r\n"
+    "3. Please make sure that when you double-click on a XLS or XLSX file that Excel opens normally without "
+    "any "
+    "interrupting messages.\r\n\r\n"
+    "4. All versions of Excel are supported by this software except for the rare Excel Starter and Student "
+    "editions.");
+
+TEST(CheckExcelInstalled, ACreatedInstanceIsReleasedSilently) {
+    ScriptedAutomation excel;
+    FakeDialogs dialogs;
+    int ends = 0;
+    EXPECT_TRUE(CheckExcelInstalled(excel, dialogs, [&] { ++ends; }));
+    EXPECT_EQ(excel.creations, 1);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(ends, 0);
+}
+
+TEST(CheckExcelInstalled, NoInstanceShowsTheNumberedMessageOnceAndEndsTheProgram) {
+    platform::SetApplicationTitle(QStringLiteral("Quillbrook"));
+    for (Outcome outcome : {Outcome::Failure, Outcome::Nothing}) {
+        ScriptedAutomation excel;
+        excel.createOutcome = outcome;
+        FakeDialogs dialogs;
+        int ends = 0;
+        EXPECT_FALSE(CheckExcelInstalled(excel, dialogs, [&] { ++ends; }));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].text, NotInstalledText);
+        EXPECT_EQ(dialogs.boxes[0].style, platform::MessageStyle::OkOnly);
+        EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("Quillbrook"));
+        EXPECT_EQ(ends, 1);
+    }
+}
+
+TEST(IsExcelRunning, OnlyAnInstanceAnsweringMicrosoftExcelExactlyCounts) {
+    const struct {
+        Outcome attach;
+        QString member;
+        bool running;
+    } cases[] = {
+        {Outcome::Instance, QStringLiteral("Microsoft Excel"), true},
+        {Outcome::Instance, QStringLiteral("microsoft excel"), false},
+        {Outcome::Instance, QStringLiteral("Microsoft Excel "), false},
+        {Outcome::Failure, QStringLiteral("Microsoft Excel"), false},
+        {Outcome::Nothing, QStringLiteral("Microsoft Excel"), false},
+    };
+    for (const auto& row : cases) {
+        ScriptedAutomation excel;
+        excel.attachOutcome = row.attach;
+        excel.member = row.member;
+        EXPECT_EQ(IsExcelRunning(excel), row.running) << row.member.toStdString();
+    }
+}
+
+TEST(WarnExcelOpen, AsksOnlyWhenRunningAndNoMeansCancel) {
+    ScriptedAutomation excel;
+    FakeDialogs dialogs;
+    EXPECT_FALSE(WarnExcelOpen(excel, dialogs));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    excel.attachOutcome = Outcome::Instance;
+    dialogs.answers = {platform::MessageAnswer::Yes, platform::MessageAnswer::No};
+    EXPECT_FALSE(WarnExcelOpen(excel, dialogs));
+    EXPECT_TRUE(WarnExcelOpen(excel, dialogs));
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
+                             "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
+                             "Would you like to proceed anyway?"));
+    EXPECT_EQ(dialogs.boxes[0].style, platform::MessageStyle::YesNo);
+}
+
+TEST(SheetNameFromFile, DropsBracketsThenKeepsThirtyCharacters) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("[Q1] report.csv"), QStringLiteral("Q1 report.csv")},
+        {QStringLiteral("sales.csv"), QStringLiteral("sales.csv")},
+        {QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789.csv"),
+         QStringLiteral("abcdefghijklmnopqrstuvwxyz0123")},
+        {QStringLiteral("[[a]]b:c?.csv"), QStringLiteral("ab:c?.csv")},
+        {QString(), QString()},
+    };
+    for (const auto& [file, sheet] : cases) {
+        EXPECT_EQ(SheetNameFromFile(file), sheet) << file.toStdString();
+    }
+}
+
+TEST(SheetExists, ComparesEveryNameExactly) {
+    const ScriptedInstance workbook(QString(), {QStringLiteral("Sheet1"), QStringLiteral("data.csv")});
+    EXPECT_TRUE(SheetExists(workbook, QStringLiteral("data.csv")));
+    EXPECT_FALSE(SheetExists(workbook, QStringLiteral("Data.csv")));
+    EXPECT_FALSE(SheetExists(ScriptedInstance(QString()), QStringLiteral("Sheet1")));
+}
+
+}  // namespace
+}  // namespace quillbrook::import
