@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include "platform/qtshell.h"
 #include "platform/window.h"
 #include "testports.h"
 
@@ -141,6 +142,33 @@ TEST(Form1, ProgressTextIsShownLiterallyEvenWithPercentSigns) {
     form.setProgressValue(42.5);
     EXPECT_EQ(form.progressBar1()->text(), QStringLiteral("Processing: 100%p %v %m.csv"));
     EXPECT_EQ(form.progressBar1()->value(), 43);
+}
+
+TEST(Form1, ClosingEndsACommandInProgressAtItsNextYieldWithoutBoxes) {
+    Form1 form(QStringLiteral("/nonexistent"));
+    testing::TestPorts test(form);
+    form.attach(test.ports);
+    platform::QtShell shell;
+    int unloads = 0;
+    form.setUnloadHandler([&] {
+        ++unloads;
+        shell.abandon();
+    });
+    form.show();
+    int passes = 0;
+    form.setCommand(*form.pushButton2(), [&] {
+        for (;;) {
+            if (++passes == 3) {
+                form.close();
+            }
+            shell.yield();
+        }
+    });
+    QTest::mouseClick(form.pushButton2(), Qt::LeftButton);
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(test.dialogs.boxes.empty());
 }
 
 class HoverRule : public ::testing::Test {

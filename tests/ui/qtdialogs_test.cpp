@@ -1,0 +1,67 @@
+#include "ui/qtdialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quillbrook::ui {
+namespace {
+
+TEST(QtDialogs, EveryLineEndIsOneLineBreak) {
+    EXPECT_EQ(DisplayLineBreaks(QStringLiteral("a\r\nb\rc\nd\r\re")), QStringLiteral("a\nb\nc\nd\n\ne"));
+}
+
+struct Shown {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+/// Shows one box and answers it with the given button once it is up.
+std::pair<Shown, platform::MessageAnswer> showAndAnswer(int style, QMessageBox::StandardButton answer) {
+    Shown shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = {box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
+        box->button(answer)->click();
+    });
+    QtDialogs dialogs;
+    const platform::MessageAnswer result =
+        dialogs.messageBox(QStringLiteral("first\r\rsecond <b>x</b>"), style, QStringLiteral("Quillbrook"));
+    return {shown, result};
+}
+
+TEST(QtDialogs, StylesGiveTheirButtonsAndIconsAndTheTextStaysPlain) {
+    const struct {
+        int style;
+        QMessageBox::StandardButton press;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        platform::MessageAnswer answer;
+    } cases[] = {
+        {platform::MessageStyle::OkOnly, QMessageBox::Ok, QMessageBox::NoIcon, QMessageBox::Ok,
+         platform::MessageAnswer::Ok},
+        {platform::MessageStyle::Exclamation, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok,
+         platform::MessageAnswer::Ok},
+        {platform::MessageStyle::YesNo, QMessageBox::No, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::No, platform::MessageAnswer::No},
+        {platform::MessageStyle::YesNo, QMessageBox::Yes, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::No, platform::MessageAnswer::Yes},
+    };
+    for (const auto& row : cases) {
+        const auto [shown, answer] = showAndAnswer(row.style, row.press);
+        EXPECT_EQ(shown.text, QStringLiteral("first\n\nsecond <b>x</b>"));
+        EXPECT_EQ(shown.title, QStringLiteral("Quillbrook"));
+        EXPECT_EQ(shown.icon, row.icon) << row.style;
+        EXPECT_EQ(shown.buttons, row.buttons) << row.style;
+        EXPECT_EQ(answer, row.answer) << row.style;
+    }
+}
+
+}  // namespace
+}  // namespace quillbrook::ui
