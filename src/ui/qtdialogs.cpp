@@ -5,9 +5,37 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace quillbrook::ui {
 
 using platform::MessageAnswer;
+
+namespace {
+
+/// The open-file dialog with several files at once that also takes typed names of files that do not exist
+/// (the import reports those when their turn comes), as a dialog without an existence check does.
+class OpenFilesDialog final : public QFileDialog {
+public:
+    OpenFilesDialog(QWidget* owner, const QString& title) : QFileDialog(owner, title) {
+        setFileMode(QFileDialog::ExistingFiles);
+        setAcceptMode(QFileDialog::AcceptOpen);
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        const bool allExist = std::all_of(chosen.begin(), chosen.end(),
+                                          [](const QString& path) { return QFileInfo::exists(path); });
+        // Existing names (folders too, which the dialog opens) keep the dialog's own handling.
+        if (chosen.isEmpty() || allExist) {
+            QFileDialog::accept();
+            return;
+        }
+        QDialog::accept();
+    }
+};
+
+}  // namespace
 
 QString DisplayLineBreaks(const QString& text) {
     QString shown = text;
@@ -43,9 +71,7 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title, const Q
 }
 
 QStringList QtDialogs::openFileNames(const QString& title, const QStringList& filters) {
-    QFileDialog dialog(m_owner, title);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenFilesDialog dialog(m_owner, title);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) {
         dialog.selectNameFilter(filters.first());

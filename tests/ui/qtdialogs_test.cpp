@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,33 @@ TEST(QtDialogs, StylesGiveTheirButtonsAndIconsAndTheTextStaysPlain) {
         EXPECT_EQ(shown.buttons, row.buttons) << row.style;
         EXPECT_EQ(answer, row.answer) << row.style;
     }
+}
+
+TEST(QtDialogs, OpenDialogShowsTitleAndFiltersAndTakesATypedNameThatDoesNotExist) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missing = folder.filePath(QStringLiteral("typed later.csv"));
+    QString title;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(missing);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const QStringList all{QStringLiteral("CSV Files (*.csv)"), QStringLiteral("Text Files (*.txt)"),
+                          QStringLiteral("All Files (*.*)")};
+    QtDialogs dialogs;
+    const QStringList chosen = dialogs.openFileNames(QStringLiteral("Add File(s)"), all);
+    EXPECT_EQ(title, QStringLiteral("Add File(s)"));
+    EXPECT_EQ(filters, all);
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(chosen, QStringList{missing});
 }
 
 }  // namespace
