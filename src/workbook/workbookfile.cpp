@@ -5,8 +5,10 @@
 
 #include "platform/failure.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -247,6 +249,21 @@ void SaveXlsx(const Workbook& workbook, const QString& path) {
         document.close();
     }
     temporary.commit();
+}
+
+QString SaveTemporaryCopy(const Workbook& workbook) {
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillbrook-XXXXXX")));
+    if (!folder.isValid()) {
+        throw Failure(platform::FailureNumber::PathFileAccess,
+                      QStringLiteral("%1: %2").arg(QDir::tempPath(), folder.errorString()));
+    }
+    folder.setAutoRemove(false);
+    QString name = workbook.name();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString path =
+        folder.filePath((name.isEmpty() ? QStringLiteral("Book") : name) + QStringLiteral(".xlsx"));
+    SaveXlsx(workbook, path);
+    return path;
 }
 
 void SaveCsv(const Sheet& sheet, const QString& path) {

@@ -22,6 +22,14 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path);
 void SaveXlsx(const Workbook& workbook, const QString& path);
 
 /**
+ * Saves a copy as .xlsx in a new private folder under the system's temporary folder, named after the
+ * workbook, for another application to open. The folder is left behind, since that application reads the file
+ * later.
+ * @return the path of the copy. Throws Failure when it cannot be written.
+ */
+QString SaveTemporaryCopy(const Workbook& workbook);
+
+/**
  * One sheet as CSV: UTF-8 with a byte-order mark (so spreadsheets read it as UTF-8), every row padded to the
  * sheet's column count, fields quoted as RFC 4180 asks (when they hold a comma, a quote, CR or LF), CR LF
  * after every row.

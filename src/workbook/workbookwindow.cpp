@@ -22,7 +22,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -240,19 +239,9 @@ bool WorkbookWindow::saveAs() {
 }
 
 void WorkbookWindow::openInSpreadsheetApplication() {
-    // The other application reads the file after this returns, so the folder is left for the system's
-    // temporary-file cleaning.
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillbrook-XXXXXX")));
-    folder.setAutoRemove(false);
-    QString name = m_workbook->name();
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString path =
-        folder.filePath((name.isEmpty() ? QStringLiteral("Book") : name) + QStringLiteral(".xlsx"));
+    QString path;
     try {
-        if (!folder.isValid()) {
-            throw platform::Failure(platform::FailureNumber::PathFileAccess, folder.errorString());
-        }
-        SaveXlsx(*m_workbook, path);
+        path = SaveTemporaryCopy(*m_workbook);
     } catch (const std::exception&) {
         m_services->showError(this, failureText(), m_workbook->name());
         return;
