@@ -10,6 +10,7 @@
 #include "scan/addfoldercommand.h"
 #include "scan/folderlisting.h"
 #include "scan/folderwalk.h"
+#include "scan/scansession.h"
 
 #include "platform/excel.h"
 #include "platform/failure.h"
@@ -109,11 +110,12 @@ double processorSeconds() {
 qsizetype walkAndList(platform::FileSystemObject& fileSystem, const QString& folder, const QString& pattern) {
     QuietDialogs dialogs{QString(), QString()};
     IdleShell shell;
+    scan::ScanSession session(fileSystem, pattern);
     QStringList folders{folder + QLatin1Char('/')};
-    scan::GetSubDirectories2016(folders, true, scan::WalkContext{fileSystem, dialogs, shell});
+    scan::GetSubDirectories2016(folders, true, scan::WalkContext{session, dialogs, shell});
     qsizetype files = 0;
     for (const QString& entry : folders) {
-        files += scan::ListFolderFiles(fileSystem, entry.chopped(1), pattern).size();
+        files += scan::ListFolderFiles(session, entry.chopped(1), pattern).size();
     }
     return files;
 }

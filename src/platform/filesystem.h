@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace quillbrook::platform {
 
@@ -51,6 +52,12 @@ struct Folder {
     std::uint64_t inode = 0;
 };
 
+/// What one read of a folder gives: its subfolders and, where the same read yields them, its files.
+struct FolderEntries {
+    QStringList subFolders;
+    std::optional<QStringList> fileNames;  ///< as fileNames() would give them; absent when not read
+};
+
 /**
  * The file-system object: folders, attribute values, listings, text streams and deletion.
  * Every failing call throws Failure with code 70 (permission denied), 76 (path not found), 53 (file not
@@ -68,6 +75,9 @@ public:
     virtual int attributes(const QString& path) = 0;
     /// The bare names of the regular files of a folder (hidden ones included, symbolic links followed).
     virtual QStringList fileNames(const QString& folder) = 0;
+    /// subFolders(), and the file names too where one read gives both, so that a walk followed by listings
+    /// reads each folder once. The default reads the subfolders only.
+    virtual FolderEntries folderEntries(const Folder& folder) { return {subFolders(folder), std::nullopt}; }
 
     /// GetFile + OpenAsTextStream(ForReading): fails when there is no such file.
     virtual std::unique_ptr<TextStream> openAsTextStream(const QString& path, TextFormat format) = 0;

@@ -71,32 +71,31 @@ PathStatus describe(const QString& path) {
     return status;
 }
 
-enum class EntryKind { Folder, RegularFile };
+enum class EntryKind { Folder, RegularFile, Other };
 
-/// True when the entry is of the wanted kind; links and entries of unknown type are resolved with fstatat.
-bool entryIs(int folderFd, const dirent& entry, EntryKind kind) {
-    const unsigned char wantedType = kind == EntryKind::Folder ? DT_DIR : DT_REG;
-    if (entry.d_type == wantedType) {
-        return true;
+/// The kind of one entry, from readdir's type where it is given; links and unknown types cost an fstatat.
+EntryKind kindOf(int folderFd, const dirent& entry) {
+    unsigned char type = entry.d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat status {};
+        if (::fstatat(folderFd, entry.d_name, &status, 0) != 0) {
+            return EntryKind::Other;  // a broken link, or one that vanished while we looked
+        }
+        type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-        return false;
-    }
-    struct stat status {};
-    if (::fstatat(folderFd, entry.d_name, &status, 0) != 0) {
-        return false;  // a broken link, or one that vanished while we looked
-    }
-    return kind == EntryKind::Folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
+    return type == DT_DIR ? EntryKind::Folder : type == DT_REG ? EntryKind::RegularFile : EntryKind::Other;
 }
 
-/// The sorted bare names of one folder's entries of one kind; never "." or "..".
-QStringList listEntries(const QString& folder, EntryKind kind) {
+/// One read of a folder: the sorted bare names of its subfolders and, when asked for, of its regular files.
+/// Never "." or "..".
+FolderEntries readFolder(const QString& folder, bool wantFolders, bool wantFiles) {
     DIR* const dir = ::opendir(QFile::encodeName(folder).constData());
     if (dir == nullptr) {
         throw Failure::fromErrno(errno, folder);
     }
     const int fd = ::dirfd(dir);
-    QStringList names;
+    QStringList folders;
+    QStringList files;
     for (;;) {
         errno = 0;
         const dirent* const entry = ::readdir(dir);
@@ -107,9 +106,12 @@ QStringList listEntries(const QString& folder, EntryKind kind) {
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
             continue;
         }
-        if (entryIs(fd, *entry, kind)) {
-            // What QFile::decodeName does on Linux in Qt 6, without its detour through the system codec.
-            names.append(QString::fromUtf8(name));
+        const EntryKind kind = kindOf(fd, *entry);
+        // What QFile::decodeName does on Linux in Qt 6, without its detour through the system codec.
+        if (kind == EntryKind::Folder && wantFolders) {
+            folders.append(QString::fromUtf8(name));
+        } else if (kind == EntryKind::RegularFile && wantFiles) {
+            files.append(QString::fromUtf8(name));
         }
     }
     const int readError = errno;
@@ -117,8 +119,13 @@ QStringList listEntries(const QString& folder, EntryKind kind) {
     if (readError != 0) {
         throw Failure::fromErrno(readError, folder);
     }
-    SortLikeWindowsListing(names);
-    return names;
+    SortLikeWindowsListing(folders);
+    SortLikeWindowsListing(files);
+    FolderEntries entries{std::move(folders), std::nullopt};
+    if (wantFiles) {
+        entries.fileNames = std::move(files);
+    }
+    return entries;
 }
 
 }  // namespace
@@ -156,7 +163,7 @@ Folder PosixFileSystem::getFolder(const QString& path) {
 }
 
 QStringList PosixFileSystem::subFolders(const Folder& folder) {
-    return listEntries(folder.path, EntryKind::Folder);
+    return readFolder(folder.path, true, false).subFolders;
 }
 
 int PosixFileSystem::attributes(const QString& path) {
@@ -164,7 +171,11 @@ int PosixFileSystem::attributes(const QString& path) {
 }
 
 QStringList PosixFileSystem::fileNames(const QString& folder) {
-    return listEntries(folder, EntryKind::RegularFile);
+    return *readFolder(folder, false, true).fileNames;
+}
+
+FolderEntries PosixFileSystem::folderEntries(const Folder& folder) {
+    return readFolder(folder.path, true, true);
 }
 
 std::unique_ptr<TextStream> PosixFileSystem::openAsTextStream(const QString& path, TextFormat format) {

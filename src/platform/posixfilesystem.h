@@ -14,8 +14,8 @@ namespace quillbrook::platform {
  * with its target's flags. A broken link reports ReparsePoint (plus Hidden for a dot name) and nothing else:
  * it exists as an entry, but there is no target to describe. System is never set.
  *
- * Listings read each folder once and take the entry type from readdir, so only symbolic links and entries of
- * unknown type cost a stat call.
+ * Listings take the entry type from readdir, so only symbolic links and entries of unknown type cost a stat
+ * call; folderEntries gives subfolders and files from one read.
  */
 class PosixFileSystem final : public FileSystemObject {
 public:
@@ -25,6 +25,7 @@ public:
     QStringList subFolders(const Folder& folder) override;
     int attributes(const QString& path) override;
     QStringList fileNames(const QString& folder) override;
+    FolderEntries folderEntries(const Folder& folder) override;
 
     std::unique_ptr<TextStream> openAsTextStream(const QString& path, TextFormat format) override;
     std::unique_ptr<TextStream> openTextFile(const QString& path, IoMode mode, TextFormat format) override;

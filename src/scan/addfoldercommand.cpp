@@ -3,6 +3,7 @@
 #include "folderbrowser.h"
 #include "folderlisting.h"
 #include "folderwalk.h"
+#include "scansession.h"
 
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
@@ -23,9 +24,8 @@ QString SearchPattern(const QString& extensionAnswer) {
 namespace {
 
 /// Step 11: the qualifying files of every walked folder, appended in walk order.
-void addFilesOfFolders(platform::Ports& ports, platform::Trap& trap, const QStringList& folders,
-                       const QString& pattern) {
-    platform::FileSystemObject& fileSystem = ports.fileSystem;
+void addFilesOfFolders(platform::Ports& ports, platform::FileSystemObject& fileSystem, platform::Trap& trap,
+                       const QStringList& folders, const QString& pattern) {
     for (const QString& entry : folders) {
         QString folder;
         trap.step(AddFolderLine::FolderPath, [&] { folder = entry.chopped(1); });
@@ -88,8 +88,12 @@ void PushButton4_Click(platform::Ports& ports) {
               [&] { ports.window.setMousePointer(platform::MousePointer::Hourglass); });
     QStringList folders;
     trap.step(AddFolderLine::Seed, [&] { folders = QStringList{chosenFolder + Separator}; });
-    trap.step(AddFolderLine::Walk, [&] { GetSubDirectories2016(folders, true, WalkContextOf(ports)); });
-    addFilesOfFolders(ports, trap, folders, SearchPattern(answer));
+    const QString pattern = SearchPattern(answer);
+    ScanSession session(ports.fileSystem, pattern);
+    trap.step(AddFolderLine::Walk, [&] {
+        GetSubDirectories2016(folders, true, WalkContext{session, ports.dialogs, ports.shell});
+    });
+    addFilesOfFolders(ports, session, trap, folders, pattern);
     trap.step(AddFolderLine::DefaultPointer,
               [&] { ports.window.setMousePointer(platform::MousePointer::Default); });
 }

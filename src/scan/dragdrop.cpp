@@ -2,6 +2,7 @@
 
 #include "folderlisting.h"
 #include "folderwalk.h"
+#include "scansession.h"
 
 #include "platform/errorbox.h"
 #include "platform/paths.h"
@@ -13,11 +14,13 @@ namespace quillbrook::scan {
 namespace {
 
 void addFilesOfFolder(platform::Ports& ports, const QString& droppedFolder) {
+    const QString everyFile = QStringLiteral("*");
+    ScanSession session(ports.fileSystem, everyFile);
     QStringList folders{droppedFolder + Separator};
-    GetSubDirectories2016(folders, true, WalkContextOf(ports));
+    GetSubDirectories2016(folders, true, WalkContext{session, ports.dialogs, ports.shell});
     for (const QString& entry : folders) {
         const QString folder = entry.chopped(1);
-        for (const QString& name : ListFolderFiles(ports.fileSystem, folder, QStringLiteral("*"))) {
+        for (const QString& name : ListFolderFiles(session, folder, everyFile)) {
             if (name.startsWith(QLatin1Char('~'))) {
                 continue;
             }

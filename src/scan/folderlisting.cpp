@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,14 +13,33 @@ namespace quillbrook::scan {
 
 namespace {
 
-/// Glob matching with "*" backtracking; both sides arrive case-folded.
-bool matchesFolded(QStringView name, QStringView pattern) {
+char16_t sameUnit(char16_t unit) {
+    return unit;
+}
+
+/// ASCII letters fold to lower case; this is all the folding a name of ASCII characters needs.
+char16_t foldAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+bool isAscii(QStringView text) {
+    for (const QChar character : text) {
+        if (character.unicode() >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Glob matching with "*" backtracking against a case-folded pattern; fold brings each name unit to the same.
+template <typename Fold>
+bool matchesFolded(QStringView name, QStringView pattern, Fold fold) {
     qsizetype n = 0;
     qsizetype p = 0;
     qsizetype starAt = -1;
     qsizetype resumeAt = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p].unicode() == fold(name[n].unicode()))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -38,6 +58,13 @@ bool matchesFolded(QStringView name, QStringView pattern) {
     return p == pattern.size();
 }
 
+template <typename Fold>
+bool matchesWithDotStarRule(QStringView name, QStringView pattern, Fold fold) {
+    // A trailing ".*" may also match the end of a name that has no such part, as in "report.*" for "report".
+    return matchesFolded(name, pattern, fold) ||
+           (pattern.endsWith(QStringLiteral(".*")) && matchesFolded(name, pattern.chopped(2), fold));
+}
+
 /// A non-blocking open, closed at once, proves we may read the file. Only call it for a name already known
 /// to be a regular file, so that a FIFO or a device is never opened.
 bool opens(int folderFd, const char* name) {
@@ -54,20 +81,36 @@ bool isOpenableAt(int folderFd, const char* name) {
     return ::fstatat(folderFd, name, &status, 0) == 0 && S_ISREG(status.st_mode) && opens(folderFd, name);
 }
 
-bool matchesFoldedPattern(const QString& name, const QString& foldedPattern) {
-    const QString foldedName = name.toCaseFolded();
-    if (matchesFolded(foldedName, foldedPattern)) {
-        return true;
+/// opens() for a name given as text, converted on the stack: a name is at most NAME_MAX bytes on disk.
+bool opensName(int folderFd, const QString& name) {
+    char encoded[4 * 256];
+    if (name.size() * 3 >= static_cast<qsizetype>(sizeof(encoded))) {
+        return opens(folderFd, name.toUtf8().constData());
     }
-    // A trailing ".*" may also match the end of a name that has no such part, as in "report.*" for "report".
-    return foldedPattern.endsWith(QStringLiteral(".*")) &&
-           matchesFolded(foldedName, QStringView(foldedPattern).chopped(2));
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    char* const end = toUtf8.appendToBuffer(encoded, name);
+    *end = '\0';
+    return opens(folderFd, encoded);
 }
 
 }  // namespace
 
+WildcardPattern::WildcardPattern(const QString& pattern) : m_folded(pattern.toCaseFolded()) {
+    m_everything = m_folded == QStringLiteral("*") || m_folded == QStringLiteral("*.*");
+}
+
+bool WildcardPattern::matches(const QString& name) const {
+    if (m_everything) {
+        return true;
+    }
+    if (isAscii(name)) {
+        return matchesWithDotStarRule(name, m_folded, foldAscii);
+    }
+    return matchesWithDotStarRule(name.toCaseFolded(), m_folded, sameUnit);
+}
+
 bool MatchesWildcard(const QString& name, const QString& pattern) {
-    return matchesFoldedPattern(name, pattern.toCaseFolded());
+    return WildcardPattern(pattern).matches(name);
 }
 
 bool IsOpenableFile(const QString& path) {
@@ -89,15 +132,14 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
     // IsOpenableFile makes before it opens. So each match is only opened, relative to the folder's own
     // descriptor: no path walk and no second stat for every file.
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const QString foldedPattern = pattern.toCaseFolded();
+    const WildcardPattern wildcard(pattern);
     const QString prefix = folder.endsWith(Separator) ? folder : folder + Separator;
     QStringList result;
     for (const QString& name : names) {
-        if (!matchesFoldedPattern(name, foldedPattern)) {
+        if (!wildcard.matches(name)) {
             continue;
         }
-        const bool openable =
-            folderFd >= 0 ? opens(folderFd, name.toUtf8().constData()) : IsOpenableFile(prefix + name);
+        const bool openable = folderFd >= 0 ? opensName(folderFd, name) : IsOpenableFile(prefix + name);
         if (openable) {
             result.append(name);
         }

@@ -10,6 +10,17 @@ namespace quillbrook::scan {
 /// The separator of folder entries and joined paths.
 inline constexpr QLatin1Char Separator('/');
 
+/// A listing pattern, case-folded once for many names (see MatchesWildcard).
+class WildcardPattern final {
+public:
+    explicit WildcardPattern(const QString& pattern);
+    bool matches(const QString& name) const;
+
+private:
+    QString m_folded;
+    bool m_everything = false;
+};
+
 /**
  * The wildcard rule of directory listings: "*" matches any run of characters (none included), "?" any one
  * character, letter case is ignored, and a pattern ending in ".*" also matches names without that part, so

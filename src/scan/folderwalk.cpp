@@ -5,8 +5,7 @@
 #include "platform/failure.h"
 #include "platform/ports.h"
 
-#include <QHash>
-#include <QSet>
+#include <QList>
 
 #include <optional>
 #include <set>
@@ -41,11 +40,30 @@ const platform::Folder& requireFolder(const std::optional<platform::Folder>& fol
     return *folder;
 }
 
-void removeFirstEqual(QStringList& folders, const QString& entry) {
-    const qsizetype position = folders.indexOf(entry);
-    if (position >= 0) {
-        folders.removeAt(position);
+/// One folder entry of a walk, with what the walk has already learnt about it. Each entry is looked at when
+/// its level is scanned; the merges then ask again at every level it passes through, and answering from here
+/// spares the file system a dozen identical queries per folder of a deep tree. Only successful looks are
+/// kept, so a failure is met again where it happened.
+struct Entry {
+    enum class Kind { Unknown, Folder, NotFolder };
+
+    QString path;
+    Kind kind = Kind::Unknown;  ///< Folder once its parent listed it as a subfolder or a look found it one
+    std::optional<platform::Folder> folder;
+};
+
+using Level = QList<Entry>;
+
+/// The failure rule's removal: the first entry equal to path, searched from the start.
+/// @return the position removed, or -1.
+qsizetype removeFirstEqual(Level& level, const QString& path) {
+    for (qsizetype position = 0; position < level.size(); ++position) {
+        if (level[position].path == path) {
+            level.removeAt(position);
+            return position;
+        }
     }
+    return -1;
 }
 
 /// One walk: the folders entered so far, so that no folder is entered twice.
@@ -55,41 +73,34 @@ public:
 
     /// Step 2 for one level: the subfolders of the level's entries, in order. Entries whose subfolders
     /// cannot be read, and folders entered before, are removed from level.
-    QStringList scanLevel(QStringList& level);
+    Level scanLevel(Level& level);
 
     /// Step 4: appends the entries of child that are still existing, eligible folders.
-    void merge(QStringList& level, const QStringList& child);
+    void merge(Level& level, Level&& child);
 
 private:
     /// How one level handles a failure: the error box until its first enumeration begins, silently after.
     class LevelGuard;
 
-    void scanEntry(LevelGuard& guard, QStringList& level, const QString& entry, QStringList& next);
-    void enumerate(const QString& entry, const platform::Folder& folder, QStringList& next);
-
-    /// Whether entry is an existing folder, answered from this walk's earlier look where there was one.
-    bool isFolder(const QString& entry);
-    platform::Folder folderObject(const QString& entry);
+    /// @return whether the entry was removed from its level.
+    bool scanEntry(LevelGuard& guard, Entry& entry, Level& next);
+    void enumerate(const Entry& entry, const platform::Folder& folder, Level& next);
+    bool isFolder(Entry& entry);
+    const platform::Folder& folderObject(Entry& entry);
 
     const WalkContext& m_context;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered;
-    // What each entry was found to be earlier in this walk: listed as a subfolder by its parent, or looked at
-    // when its level was scanned. The merges ask again at every level an entry passes through; answering from
-    // here spares the file system a dozen identical queries per folder of a deep tree. Only successful looks
-    // are kept, so a failure is met again where it happened.
-    QSet<QString> m_knownFolders;
-    QSet<QString> m_notFolders;
-    QHash<QString, platform::Folder> m_folders;
 };
 
 class Walk::LevelGuard final {
 public:
-    LevelGuard(platform::Dialogs& dialogs, QStringList& level)
-        : m_trap(dialogs, platform::HandlerLocation::GetSubDirectories2016()), m_level(level) {}
+    explicit LevelGuard(platform::Dialogs& dialogs)
+        : m_trap(dialogs, platform::HandlerLocation::GetSubDirectories2016()) {}
 
-    /// Runs one action of an entry; false when the entry is to be abandoned.
+    /// Runs one action of an entry; false when the entry is to be abandoned, and then `dropped` tells
+    /// whether the failure rule removes it.
     template <typename Action>
-    bool run(int line, const QString& entry, Action&& action) {
+    bool run(int line, bool& dropped, Action&& action) {
         if (!m_silent) {
             m_trap.step(line, std::forward<Action>(action));
             return true;
@@ -98,7 +109,8 @@ public:
             std::forward<Action>(action)();
             return true;
         } catch (const platform::Failure& failure) {
-            dropUnreadable(failure.number(), entry);
+            dropped = failure.number() == platform::FailureNumber::PermissionDenied ||
+                      failure.number() == platform::FailureNumber::PathNotFound;
         } catch (const std::exception&) {
             // Any other failure leaves the entry in place, as unreadable folders are the only ones dropped.
         }
@@ -107,83 +119,75 @@ public:
 
     void beginEnumeration() { m_silent = true; }
 
-    void dropUnreadable(int failureNumber, const QString& entry) {
-        if (failureNumber == platform::FailureNumber::PermissionDenied ||
-            failureNumber == platform::FailureNumber::PathNotFound) {
-            removeFirstEqual(m_level, entry);
-        }
-    }
-
 private:
     platform::Trap m_trap;
-    QStringList& m_level;
     bool m_silent = false;
 };
 
-QStringList Walk::scanLevel(QStringList& level) {
-    LevelGuard guard(m_context.dialogs, level);
-    QStringList next;
-    // The level's own list may lose entries while it is scanned; each entry present at the start is visited.
-    const QStringList entries = level;
-    for (const QString& entry : entries) {
-        scanEntry(guard, level, entry, next);
+Level Walk::scanLevel(Level& level) {
+    LevelGuard guard(m_context.dialogs);
+    Level next;
+    // The level may lose entries while it is scanned; each entry present at the start is visited once.
+    for (qsizetype position = 0; position < level.size(); ++position) {
+        Entry& entry = level[position];
+        const QString path = entry.path;
+        if (scanEntry(guard, entry, next)) {
+            const qsizetype removed = removeFirstEqual(level, path);
+            if (removed >= 0 && removed <= position) {
+                --position;
+            }
+        }
     }
     return next;
 }
 
-bool Walk::isFolder(const QString& entry) {
-    if (m_knownFolders.contains(entry)) {
-        return true;
+bool Walk::isFolder(Entry& entry) {
+    if (entry.kind == Entry::Kind::Unknown) {
+        entry.kind =
+            IsFolderPath(m_context.fileSystem, entry.path) ? Entry::Kind::Folder : Entry::Kind::NotFolder;
     }
-    if (m_notFolders.contains(entry)) {
+    return entry.kind == Entry::Kind::Folder;
+}
+
+const platform::Folder& Walk::folderObject(Entry& entry) {
+    if (!entry.folder) {
+        entry.folder = m_context.fileSystem.getFolder(entry.path);
+    }
+    return *entry.folder;
+}
+
+bool Walk::scanEntry(LevelGuard& guard, Entry& entry, Level& next) {
+    if (!isFolder(entry)) {
         return false;
     }
-    const bool folder = IsFolderPath(m_context.fileSystem, entry);
-    (folder ? m_knownFolders : m_notFolders).insert(entry);
-    return folder;
-}
-
-platform::Folder Walk::folderObject(const QString& entry) {
-    const auto known = m_folders.constFind(entry);
-    if (known != m_folders.cend()) {
-        return *known;
+    if (encodedLength(entry.path) >= PathLimit) {
+        return false;
     }
-    platform::Folder folder = m_context.fileSystem.getFolder(entry);
-    m_folders.insert(entry, folder);
-    return folder;
-}
-
-void Walk::scanEntry(LevelGuard& guard, QStringList& level, const QString& entry, QStringList& next) {
-    if (!isFolder(entry)) {
-        return;
+    bool dropped = false;
+    std::optional<platform::Folder> folder;  // a failed look leaves none, never the previous entry's
+    if (!guard.run(WalkLine::FolderObject, dropped, [&] { folder = folderObject(entry); })) {
+        return dropped;
     }
-    if (encodedLength(entry) >= PathLimit) {
-        return;
-    }
-    std::optional<platform::Folder> folder;
-    if (!guard.run(WalkLine::FolderObject, entry, [&] { folder = folderObject(entry); })) {
-        return;
-    }
-    if (!guard.run(WalkLine::FolderYield, entry, [&] { m_context.shell.yield(); })) {
-        return;
+    if (!guard.run(WalkLine::FolderYield, dropped, [&] { m_context.shell.yield(); })) {
+        return dropped;
     }
     bool eligible = true;  // a failed test counts as passed
-    if (!guard.run(WalkLine::EligibilityTest, entry,
+    if (!guard.run(WalkLine::EligibilityTest, dropped,
                    [&] { eligible = IsScanEligible(requireFolder(folder)); })) {
-        return;
+        return dropped;
     }
     if (!eligible) {
-        return;
+        return false;
     }
     if (folder && !m_entered.emplace(folder->device, folder->inode).second) {
-        removeFirstEqual(level, entry);
-        return;
+        return true;
     }
     guard.beginEnumeration();
-    guard.run(WalkLine::EnumerationStart, entry, [&] { enumerate(entry, requireFolder(folder), next); });
+    guard.run(WalkLine::EnumerationStart, dropped, [&] { enumerate(entry, requireFolder(folder), next); });
+    return dropped;
 }
 
-void Walk::enumerate(const QString& entry, const platform::Folder& folder, QStringList& next) {
+void Walk::enumerate(const Entry& entry, const platform::Folder& folder, Level& next) {
     const QStringList names = m_context.fileSystem.subFolders(folder);
     for (const QString& name : names) {
         m_context.shell.yield();
@@ -191,20 +195,19 @@ void Walk::enumerate(const QString& entry, const platform::Folder& folder, QStri
             name == QStringLiteral(".") || name == QStringLiteral("..")) {
             continue;
         }
-        next.append(entry + name + Separator);
-        m_knownFolders.insert(next.last());
+        next.append(Entry{entry.path + name + Separator, Entry::Kind::Folder, std::nullopt});
     }
 }
 
-void Walk::merge(QStringList& level, const QStringList& child) {
+void Walk::merge(Level& level, Level&& child) {
     platform::Trap trap(m_context.dialogs, platform::HandlerLocation::GetSubDirectories2016());
-    for (const QString& entry : child) {
+    for (Entry& entry : child) {
         if (!trap.test(WalkLine::MergeExistenceTest, [&] { return isFolder(entry); })) {
             continue;
         }
         trap.step(WalkLine::MergeYield, [&] { m_context.shell.yield(); });
         if (trap.test(WalkLine::MergeEligibilityTest, [&] { return IsScanEligible(folderObject(entry)); })) {
-            trap.step(WalkLine::MergeAppend, [&] { level.append(entry); });
+            trap.step(WalkLine::MergeAppend, [&] { level.append(std::move(entry)); });
         }
     }
 }
@@ -217,23 +220,33 @@ WalkContext WalkContextOf(platform::Ports& ports) {
 
 void GetSubDirectories2016(QStringList& folders, bool recurse, const WalkContext& context) {
     Walk walk(context);
-    QStringList next = walk.scanLevel(folders);
-    if (!recurse) {
-        walk.merge(folders, next);
-        return;
+    Level seeds;
+    seeds.reserve(folders.size());
+    for (const QString& folder : folders) {
+        seeds.append(Entry{folder, Entry::Kind::Unknown, std::nullopt});
     }
-    // Each level is scanned before the one below it, and merged back after it, exactly as one call per
-    // level would do, but without nesting a call for every level of a deep tree.
-    std::vector<QStringList> levels;
-    while (!next.isEmpty()) {
-        QStringList deeper = walk.scanLevel(next);
-        levels.push_back(std::move(next));
-        next = std::move(deeper);
+    Level next = walk.scanLevel(seeds);
+    if (recurse) {
+        // Each level is scanned before the one below it, and merged back after it, exactly as one call per
+        // level would do, but without nesting a call for every level of a deep tree.
+        std::vector<Level> levels;
+        while (!next.isEmpty()) {
+            Level deeper = walk.scanLevel(next);
+            levels.push_back(std::move(next));
+            next = std::move(deeper);
+        }
+        while (!levels.empty()) {
+            Level child = std::move(levels.back());
+            levels.pop_back();
+            walk.merge(levels.empty() ? seeds : levels.back(), std::move(child));
+        }
+    } else {
+        walk.merge(seeds, std::move(next));
     }
-    while (!levels.empty()) {
-        const QStringList child = std::move(levels.back());
-        levels.pop_back();
-        walk.merge(levels.empty() ? folders : levels.back(), child);
+    folders.clear();
+    folders.reserve(seeds.size());
+    for (const Entry& entry : seeds) {
+        folders.append(entry.path);
     }
 }
 

@@ -104,6 +104,15 @@ TEST_F(PosixFileSystemTest, FileNamesAreRegularFilesAndLinksToThemTiesByExactNam
     EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }), FailureNumber::PathNotFound);
 }
 
+TEST_F(PosixFileSystemTest, OneReadGivesBothListings) {
+    everyKind();
+    const Folder root = fileSystem.getFolder(tree.root());
+    const FolderEntries entries = fileSystem.folderEntries(root);
+    EXPECT_EQ(entries.subFolders, fileSystem.subFolders(root));
+    ASSERT_TRUE(entries.fileNames.has_value());
+    EXPECT_EQ(*entries.fileNames, fileSystem.fileNames(tree.root()));
+}
+
 TEST_F(PosixFileSystemTest, UnreadableFolderFailsWithPermissionDenied) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads any folder";

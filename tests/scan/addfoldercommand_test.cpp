@@ -6,6 +6,8 @@
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace quillbrook::scan {
@@ -99,6 +101,23 @@ TEST_F(AddFolderCommand, AddsFolderByFolderInWalkOrderUnderTheHourglass) {
     // A second run adds every file again.
     run(QStringLiteral("csv"), tree.root());
     EXPECT_EQ(added().count(tree.path("A/a.csv")), 2);
+}
+
+TEST_F(AddFolderCommand, ReadsEachFolderOnceAndStillOpensEveryFile) {
+    tree.folders({"A"});
+    tree.files({"a.csv", "A/kept.csv", "A/gone.csv"});
+    // The fourth yield merges A, after A was read and before any folder is listed.
+    shell.onYield = [this] {
+        if (shell.yields == 4) {
+            QFile::remove(tree.path("A/gone.csv"));
+        }
+    };
+    run(QStringLiteral("csv"), tree.root());
+    EXPECT_EQ(added(), paths({"a.csv", "A/kept.csv"}));
+    for (const char* folder : {"", "A"}) {
+        EXPECT_EQ(fileSystem.calls(Op::SubFolders, tree.path(folder)), 1) << folder;
+        EXPECT_EQ(fileSystem.calls(Op::FileNames, tree.path(folder)), 0) << folder;
+    }
 }
 
 struct ExtensionCase {

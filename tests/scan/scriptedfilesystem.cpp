@@ -47,6 +47,14 @@ QStringList ScriptedFileSystem::subFolders(const platform::Folder& folder) {
     return m_real.subFolders(folder);
 }
 
+platform::FolderEntries ScriptedFileSystem::folderEntries(const platform::Folder& folder) {
+    count(Op::SubFolders, folder.path);
+    if (scripted(Op::FileNames, folder.path)) {
+        return {m_real.subFolders(folder), std::nullopt};
+    }
+    return m_real.folderEntries(folder);
+}
+
 int ScriptedFileSystem::attributes(const QString& path) {
     count(Op::Attributes, path);
     const auto scripted = m_attributes.find(key(path));

@@ -32,6 +32,9 @@ public:
     QStringList subFolders(const platform::Folder& folder) override;
     int attributes(const QString& path) override;
     QStringList fileNames(const QString& folder) override;
+    /// One read as the real object gives it, counted as SubFolders; a folder whose file listing is scripted
+    /// to fail leaves its files unread, so that the listing meets the failure.
+    platform::FolderEntries folderEntries(const platform::Folder& folder) override;
     std::unique_ptr<platform::TextStream> openAsTextStream(const QString& path,
                                                            platform::TextFormat format) override {
         return m_real.openAsTextStream(path, format);
@@ -44,6 +47,7 @@ public:
 
 private:
     static QString key(const QString& path);
+    bool scripted(Op op, const QString& path) const { return m_failures.count({op, key(path)}) > 0; }
     void count(Op op, const QString& path);
 
     platform::PosixFileSystem m_real;
