@@ -3,7 +3,6 @@
 #include "folderlisting.h"
 #include "platform/errorbox.h"
 #include "platform/failure.h"
-#include "platform/ports.h"
 
 #include <QList>
 
@@ -213,10 +212,6 @@ void Walk::merge(Level& level, Level&& child) {
 }
 
 }  // namespace
-
-WalkContext WalkContextOf(platform::Ports& ports) {
-    return WalkContext{ports.fileSystem, ports.dialogs, ports.shell};
-}
 
 void GetSubDirectories2016(QStringList& folders, bool recurse, const WalkContext& context) {
     Walk walk(context);

@@ -7,13 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace quillbrook::platform {
-struct Ports;
-}
-
 namespace quillbrook::scan {
 
-/// The longest folder entry the walk enumerates, in bytes of its encoded form: PATH_MAX less its NUL.
+/// Folder entries this long or longer, in bytes of their encoded form, are not entered: PATH_MAX.
 inline constexpr qsizetype PathLimit = 4096;
 /// The longest folder name the walk follows, in bytes: NAME_MAX.
 inline constexpr qsizetype NameLimit = 255;
@@ -24,8 +20,6 @@ struct WalkContext {
     platform::Dialogs& dialogs;  ///< the error box
     platform::Shell& shell;      ///< the yields to the event queue
 };
-
-WalkContext WalkContextOf(platform::Ports& ports);
 
 /// Line labels of GetSubDirectories2016 that the error box reports.
 namespace WalkLine {
