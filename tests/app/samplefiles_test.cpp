@@ -7,6 +7,7 @@
 #include "platform/inisettingsstore.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/stubexcel.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,19 +141,6 @@ TEST(Scramble, RefusesWhatCannotComeBack) {
 
 // Recording and loading.
 
-/// The sample files never reach the spreadsheet; any call is a fault.
-class NoExcel final : public platform::ExcelAutomation {
-public:
-    std::shared_ptr<platform::ExcelApplication> create() override { throw unexpected(); }
-    std::shared_ptr<platform::ExcelApplication> attach() override { throw unexpected(); }
-
-private:
-    static platform::Failure unexpected() {
-        return platform::Failure(platform::FailureNumber::CannotCreateObject,
-                                 QStringLiteral("no spreadsheet"));
-    }
-};
-
 class SampleFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -203,7 +191,7 @@ protected:
     FakeDialogs dialogs;
     FakeSettings settings;
     FakeShell shell;
-    NoExcel excel;
+    testing::NoExcel excel;
     platform::Ports ports{window, dialogs, settings, *fileSystem, shell, excel};
 };
 

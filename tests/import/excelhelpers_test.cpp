@@ -3,6 +3,7 @@
 #include "platform/apptitle.h"
 #include "platform/failure.h"
 #include "support/fakedialogs.h"
+#include "support/stubexcel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,6 @@ namespace quillbrook::import {
 namespace {
 
 using testing::FakeDialogs;
-
-/// An instance that answers its default member and lists sheet names; nothing else is asked of it here.
-class ScriptedInstance final : public platform::ExcelApplication {
-public:
-    explicit ScriptedInstance(QString member, QStringList sheets = {})
-        : m_member(std::move(member)), m_sheets(std::move(sheets)) {}
-    QString defaultMember() const override { return m_member; }
-    void setDisplayAlerts(bool) override {}
-    void setVisible(bool) override {}
-    void quit() override {}
-    void openWorkbook(const QString&) override {}
-    void addWorkbook() override {}
-    void saveActiveWorkbookAs(const QString&) override {}
-    void addSheet() override {}
-    int sheetCount() const override { return static_cast<int>(m_sheets.size()); }
-    QString sheetName(int index) const override { return m_sheets.at(index - 1); }
-    void setActiveSheetName(const QString&) override {}
-    void copyUsedRange() override {}
-    void paste() override {}
-    void selectRange(const QString&) override {}
-
-private:
-    QString m_member;
-    QStringList m_sheets;
-};
 
 enum class Outcome { Instance, Nothing, Failure };
 
@@ -56,10 +32,9 @@ public:
 private:
     std::shared_ptr<platform::ExcelApplication> answer(Outcome outcome) const {
         if (outcome == Outcome::Failure) {
-            throw platform::Failure(platform::FailureNumber::CannotCreateObject,
-                                    QStringLiteral("ActiveX component can't create object"));
+            throw testing::NoSpreadsheetFailure();
         }
-        return outcome == Outcome::Nothing ? nullptr : std::make_shared<ScriptedInstance>(member);
+        return outcome == Outcome::Nothing ? nullptr : std::make_shared<testing::InertInstance>(member);
     }
 };
 
@@ -154,10 +129,10 @@ TEST(SheetNameFromFile, DropsBracketsThenKeepsThirtyCharacters) {
 }
 
 TEST(SheetExists, ComparesEveryNameExactly) {
-    const ScriptedInstance workbook(QString(), {QStringLiteral("Sheet1"), QStringLiteral("data.csv")});
+    const testing::InertInstance workbook(QString(), {QStringLiteral("Sheet1"), QStringLiteral("data.csv")});
     EXPECT_TRUE(SheetExists(workbook, QStringLiteral("data.csv")));
     EXPECT_FALSE(SheetExists(workbook, QStringLiteral("Data.csv")));
-    EXPECT_FALSE(SheetExists(ScriptedInstance(QString()), QStringLiteral("Sheet1")));
+    EXPECT_FALSE(SheetExists(testing::InertInstance(QString()), QStringLiteral("Sheet1")));
 }
 
 }  // namespace

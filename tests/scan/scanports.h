@@ -8,21 +8,9 @@
 #include "platform/ports.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/stubexcel.h"
 
 namespace quillbrook::testing {
-
-/// The folder commands never reach the spreadsheet; any call is a fault.
-class NoExcel final : public platform::ExcelAutomation {
-public:
-    std::shared_ptr<platform::ExcelApplication> create() override { throw unexpected(); }
-    std::shared_ptr<platform::ExcelApplication> attach() override { throw unexpected(); }
-
-private:
-    static platform::Failure unexpected() {
-        return platform::Failure(platform::FailureNumber::CannotCreateObject,
-                                 QStringLiteral("no spreadsheet"));
-    }
-};
 
 /// A real temporary tree behind a scripted file-system object, with fakes for everything else.
 struct ScanPorts {

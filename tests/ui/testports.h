@@ -6,6 +6,7 @@
 #include "platform/ports.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/stubexcel.h"
 
 #include <memory>
 
@@ -17,37 +18,14 @@ public:
     std::shared_ptr<platform::ExcelApplication> create() override {
         ++createCalls;
         if (!canCreate) {
-            throw platform::Failure(platform::FailureNumber::CannotCreateObject,
-                                    QStringLiteral("ActiveX component can't create object"));
+            throw NoSpreadsheetFailure();
         }
-        return std::make_shared<Instance>();
+        return std::make_shared<InertInstance>();
     }
-    std::shared_ptr<platform::ExcelApplication> attach() override {
-        throw platform::Failure(platform::FailureNumber::CannotCreateObject,
-                                QStringLiteral("ActiveX component can't create object"));
-    }
+    std::shared_ptr<platform::ExcelApplication> attach() override { throw NoSpreadsheetFailure(); }
 
     bool canCreate = true;
     int createCalls = 0;
-
-private:
-    class Instance final : public platform::ExcelApplication {
-    public:
-        QString defaultMember() const override { return QStringLiteral("Microsoft Excel"); }
-        void setDisplayAlerts(bool) override {}
-        void setVisible(bool) override {}
-        void quit() override {}
-        void openWorkbook(const QString&) override {}
-        void addWorkbook() override {}
-        void saveActiveWorkbookAs(const QString&) override {}
-        void addSheet() override {}
-        int sheetCount() const override { return 1; }
-        QString sheetName(int) const override { return QStringLiteral("Sheet1"); }
-        void setActiveSheetName(const QString&) override {}
-        void copyUsedRange() override {}
-        void paste() override {}
-        void selectRange(const QString&) override {}
-    };
 };
 
 /// Fakes for every port but the window and the file system, bundled with the window a test provides.
