@@ -215,11 +215,8 @@ void ImportRun::oneSheetMode() {
         m_targetShown = true;
     });
 
-    // An instance that has quit keeps no settings and refuses further calls; its alerts need restoring only
-    // when it is still running.
-    if (!m_trap.step(166, [&] { Instance(m_source).quit(); })) {
-        m_trap.step(168, [&] { Instance(m_source).setDisplayAlerts(true); });
-    }
+    m_trap.step(166, [&] { Instance(m_source).quit(); });
+    m_trap.step(168, [&] { Instance(m_source).setDisplayAlerts(true); });
     m_trap.step(170, [&] { DeleteTempFile(m_ports.shell, fileSystem, tempPath); });
 }
 

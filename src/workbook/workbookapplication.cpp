@@ -57,7 +57,8 @@ QString WorkbookApplication::defaultMember() const {
 }
 
 void WorkbookApplication::setDisplayAlerts(bool on) {
-    checkRunning();
+    // A caller still holding a quit instance may restore its alerts; like the object model, the setting is
+    // then kept and has no effect.
     m_displayAlerts = on;
 }
 

@@ -25,8 +25,8 @@ enum class Display { Windows, Headless };
  *
  * Lifetime: an invisible instance lives as long as someone holds it. Once shown it belongs to the user: its
  * windows hold it (Display::Windows) until they are closed, or its registry does (Display::Headless) until it
- * quits or the registry goes. Calls on an instance that has quit, or that need a workbook when there is none,
- * throw Failure.
+ * quits or the registry goes. Calls on an instance that has quit (except restoring DisplayAlerts), or that
+ * need a workbook when there is none, throw Failure.
  */
 class WorkbookApplication final : public platform::ExcelApplication,
                                   public std::enable_shared_from_this<WorkbookApplication> {

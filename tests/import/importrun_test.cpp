@@ -127,9 +127,10 @@ TEST_F(ImportRunTest, OneSheetModeJoinsEveryFileInListOrderAtA1OfANewInstance) {
     const Cells expected = {{"h1", "h2"}, {"1", "2"},   {""},       {"h1", "h2"}, {"3", "4"},
                             {""},         {"h1", "h2"}, {"5", "6"}, {""}};
     EXPECT_EQ(sheetCells(2, 0), expected);
-    EXPECT_EQ(m_excel.calls, QStringList({"1:create", "1:setDisplayAlerts false", "1:openWorkbook",
-                                          "1:copyUsedRange", "2:create", "2:addWorkbook", "2:paste",
-                                          "2:selectRange A1", "2:setVisible", "1:quit"}));
+    EXPECT_EQ(m_excel.calls,
+              QStringList({"1:create", "1:setDisplayAlerts false", "1:openWorkbook", "1:copyUsedRange",
+                           "2:create", "2:addWorkbook", "2:paste", "2:selectRange A1", "2:setVisible",
+                           "1:quit", "1:setDisplayAlerts true"}));
     EXPECT_TRUE(m_excel.instance(2).visible());
     EXPECT_TRUE(tempFolderIsEmpty());
 }

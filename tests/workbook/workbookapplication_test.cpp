@@ -170,6 +170,8 @@ TEST_F(Instances, CopiedBlockSurvivesQuitAndLandsAtTheActiveCellWithoutACopy) {
     source->copyUsedRange();
     const CellStore* copied = Clipboard::block().get();
     source->quit();
+    source->setDisplayAlerts(true);  // restoring a setting on a quit instance is harmless
+    EXPECT_THROW(source->copyUsedRange(), Failure);
     source.reset();
 
     const auto target = excel.create();
