@@ -168,10 +168,9 @@ bool Form_Load(ui::Form1& form, platform::Ports& ports, const QString& programFo
     });
 
     bool ended = false;
-    trap.step(136, [&] { import::CheckExcelInstalled(ports.excel, ports.dialogs, [&ended] { ended = true;
-    });
-});
-return !ended;
+    const auto endProgram = [&ended] { ended = true; };
+    trap.step(136, [&] { import::CheckExcelInstalled(ports.excel, ports.dialogs, endProgram); });
+    return !ended;
 }
 
 }  // namespace quillbrook::app
