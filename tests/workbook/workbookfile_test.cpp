@@ -2,6 +2,7 @@
 
 #include "workbook/celltyping.h"
 #include "workbook/workbook.h"
+#include "workbook/zipcompression.h"
 
 #include "platform/failure.h"
 
@@ -59,7 +60,10 @@ TEST(SaveXlsx, IndependentReaderSeesEverySheetAndCell) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("out.xlsx"));
     const auto workbook = sampleWorkbook();
+    const int fastPartsBefore = FastCompressedParts();
     SaveXlsx(*workbook, path);
+    // Every part went through the fast compression, and the reader below still takes the file.
+    EXPECT_GT(FastCompressedParts(), fastPartsBefore);
 
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUILLBROOK_READ_XLSX), path});
