@@ -1,7 +1,10 @@
 // Starts the main window as the program does (start-up with the real parts, a settings folder of its own)
-// with a few entries in the list, and saves a picture of it: grabwindow <file.png> [settings folder].
+// with a few entries in the list, and saves a picture of it. With a second file name it then imports the
+// bundled samples, one sheet each, and saves a picture of the workbook window too:
+//     grabwindow <main.png> [<workbook.png>]
 #include "app/application.h"
 #include "app/startup.h"
+#include "import/importrun.h"
 #include "platform/inisettingsstore.h"
 #include "platform/qtshell.h"
 #include "ui/form1.h"
@@ -9,15 +12,53 @@
 #include "workbook/workbookautomation.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMainWindow>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
+namespace {
+
+void settle() {
+    for (int round = 0; round < 10; ++round) {
+        QApplication::processEvents();
+    }
+}
+
+int grabImportedSamples(quillbrook::ui::Form1& form, quillbrook::platform::Ports& ports,
+                        const QString& programFolder, const QString& picture) {
+    form.fileList().clear();
+    const QDir samples(programFolder + QStringLiteral("/Samples"));
+    for (const QString& name : samples.entryList(QDir::Files, QDir::Name)) {
+        form.fileList().add(samples.filePath(name));
+    }
+    form.setOption2Value(true);
+    quillbrook::import::PushButton2_Click(ports);
+    settle();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &form && window->isVisible() && qobject_cast<QMainWindow*>(window) != nullptr) {
+            window->resize(760, 360);
+            // The first sample's sheet shows identifiers with leading zeros kept and accented names.
+            if (auto* tabs = window->findChild<QTabBar*>()) {
+                tabs->setCurrentIndex(1);
+            }
+            settle();
+            return window->grab().save(picture) ? 0 : 1;
+        }
+    }
+    std::fprintf(stderr, "no workbook window appeared\n");
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: grabwindow <file.png>\n");
+        std::fprintf(stderr, "usage: grabwindow <main.png> [<workbook.png>]\n");
         return 2;
     }
     QTemporaryDir settingsFolder;
@@ -40,8 +81,9 @@ int main(int argc, char* argv[]) {
         form.fileList().add(QStringLiteral("/home/user/Quillbrook/Samples/") + QString::fromLatin1(name));
     }
     form.show();
-    for (int round = 0; round < 10; ++round) {
-        QApplication::processEvents();
+    settle();
+    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
+        return 1;
     }
-    return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    return argc > 2 ? grabImportedSamples(form, ports, programFolder, QString::fromLocal8Bit(argv[2])) : 0;
 }
