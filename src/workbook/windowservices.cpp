@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quillbrook::workbook {
 
@@ -16,9 +17,12 @@ const QString CsvFilter = QStringLiteral("CSV UTF-8, active sheet only (*.csv)")
 class QtServices final : public WindowServices {
 public:
     SaveChoice askToSave(QWidget* parent, const QString& text, const QString& title) override {
-        const auto answer = QMessageBox::question(
-            parent, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-            QMessageBox::Save);
+        QMessageBox box(QMessageBox::Question, title, text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Save);
+        // A spreadsheet's own wording: "Discard" reads as if the workbook on disk were thrown away.
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
+        const int answer = box.exec();
         return answer == QMessageBox::Save      ? SaveChoice::Save
                : answer == QMessageBox::Discard ? SaveChoice::DontSave
                                                 : SaveChoice::Cancel;
