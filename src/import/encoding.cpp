@@ -60,21 +60,6 @@ private:
     int m_descriptor = -1;
 };
 
-/// The length of the part of a block that holds only whole UTF-8 sequences; the rest may continue in the
-/// next block. Bytes that can never be valid are left in, so the check refuses them.
-qsizetype WholeSequencesLength(QByteArrayView block) {
-    const qsizetype size = block.size();
-    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(block[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;
-        }
-        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? size - back : size;
-    }
-    return size;
-}
-
 bool StartsWith(const std::array<unsigned char, 4>& head, std::initializer_list<unsigned char> mark) {
     std::size_t index = 0;
     for (const unsigned char byte : mark) {
@@ -99,7 +84,7 @@ bool IsUtf8Content(const QString& path) {
         if (got == 0) {
             return platform::IsValidUtf8(QByteArrayView(block.constData(), filled));
         }
-        const qsizetype whole = WholeSequencesLength(QByteArrayView(block.constData(), filled));
+        const qsizetype whole = platform::CompleteUtf8Length(QByteArrayView(block.constData(), filled));
         if (!platform::IsValidUtf8(QByteArrayView(block.constData(), whole))) {
             return false;
         }

@@ -48,6 +48,25 @@ QByteArray EncodeWindows1252(QStringView text) {
     return bytes;
 }
 
+qsizetype CompleteUtf8Length(QByteArrayView bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype lead = size;
+    while (lead > 0 && size - lead < 3 && (data[lead - 1] & 0xC0) == 0x80) {
+        --lead;
+    }
+    if (lead == 0) {
+        return size;
+    }
+    --lead;
+    const unsigned char byte = data[lead];
+    const qsizetype length = byte >= 0xF0 && byte <= 0xF4  ? 4
+                             : byte >= 0xE0 && byte < 0xF0 ? 3
+                             : byte >= 0xC2 && byte < 0xE0 ? 2
+                                                           : 1;
+    return size - lead < length ? lead : size;
+}
+
 bool IsValidUtf8(QByteArrayView bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();

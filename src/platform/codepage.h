@@ -19,6 +19,10 @@ QByteArray EncodeWindows1252(QStringView text);
 /// The code of one character in Windows-1252, or -1 when the code page cannot hold it.
 int Windows1252Code(char16_t character);
 
+/// How many leading bytes end on a character boundary: a UTF-8 sequence cut off at the end stays out, so a
+/// reader that goes block by block carries it over to the next block.
+qsizetype CompleteUtf8Length(QByteArrayView bytes);
+
 /// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(QByteArrayView bytes);
 

@@ -161,27 +161,8 @@ qsizetype decodeUtf32(const char* data, qsizetype size, bool atEnd, QString& out
     return used;
 }
 
-// Where an incomplete UTF-8 sequence starts at the end of the bytes, or size when the bytes end cleanly.
-qsizetype incompleteUtf8Tail(const unsigned char* bytes, qsizetype size) {
-    qsizetype lead = size;
-    while (lead > 0 && size - lead < 3 && (bytes[lead - 1] & 0xC0) == 0x80) {
-        --lead;
-    }
-    if (lead == 0) {
-        return size;
-    }
-    --lead;
-    const unsigned char byte = bytes[lead];
-    const qsizetype length = byte >= 0xF0 && byte <= 0xF4  ? 4
-                             : byte >= 0xE0 && byte < 0xF0 ? 3
-                             : byte >= 0xC2 && byte < 0xE0 ? 2
-                                                           : 1;
-    return size - lead < length ? lead : size;
-}
-
 qsizetype decodeUtf8(const char* data, qsizetype size, bool atEnd, QString& out) {
-    const qsizetype used =
-        atEnd ? size : incompleteUtf8Tail(reinterpret_cast<const unsigned char*>(data), size);
+    const qsizetype used = atEnd ? size : CompleteUtf8Length(QByteArrayView(data, size));
     // Each chunk is decoded on its own, so the decoder must not drop a U+FEFF that happens to open one.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

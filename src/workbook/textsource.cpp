@@ -42,19 +42,6 @@ QStringDecoder decoderFor(TextEncoding encoding) {
     }
 }
 
-/// How many of the bytes end on a character boundary; a sequence cut at the end of the buffer stays out.
-qsizetype completeUtf8Length(const char* data, qsizetype size) {
-    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(data[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;
-        }
-        const int needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return needed > back ? size - back : size;
-    }
-    return size;
-}
-
 struct Windows1252Table {
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<unsigned char, 256> lengths{};
@@ -173,7 +160,8 @@ std::string_view TextSource::nextUtf8() {
     while (!m_atEnd || m_carryLength > 0) {
         std::memmove(m_raw.data(), m_raw.data() + m_carryStart, static_cast<std::size_t>(m_carryLength));
         const qsizetype total = m_carryLength + (m_atEnd ? 0 : readMore(m_carryLength));
-        const qsizetype whole = m_atEnd ? total : completeUtf8Length(m_raw.data(), total);
+        const qsizetype whole =
+            m_atEnd ? total : platform::CompleteUtf8Length(QByteArrayView(m_raw.data(), total));
         m_carryStart = whole;
         m_carryLength = total - whole;
         if (whole == 0) {

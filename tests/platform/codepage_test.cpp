@@ -36,3 +36,29 @@ TEST(Utf8Validity, AcceptsWellFormedAndRefusesTheRest) {
 
 }  // namespace
 }  // namespace quillbrook::platform
+
+namespace quillbrook::platform {
+namespace {
+
+TEST(CompleteUtf8Length, HoldsBackOnlyASequenceCutAtTheEnd) {
+    const struct {
+        QByteArray bytes;
+        qsizetype complete;
+    } table[] = {
+        {"", 0},
+        {"abc", 3},
+        {"a\xc3", 1},              // two-byte sequence cut after its lead
+        {"a\xc3\xa9", 3},          // whole
+        {"a\xe2\x82", 1},          // three-byte sequence cut after two
+        {"a\xf0\x9f\x98", 1},      // four-byte sequence cut after three
+        {"a\xf0\x9f\x98\x80", 5},  // whole
+        {"a\x80", 2},              // a stray continuation byte is left in for the validity check
+        {"a\xf8", 2},              // so is a byte that can never lead
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(CompleteUtf8Length(row.bytes), row.complete) << row.bytes.toHex().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace quillbrook::platform
