@@ -1,6 +1,7 @@
 #include "cli/batchcommand.h"
 
 #include "import/fakeexcel.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,12 +43,7 @@ private:
 class BatchCommand : public ::testing::Test {
 protected:
     QString file(const QString& name, const QByteArray& bytes = "x\r\n") {
-        const QString path = m_folder.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
+        return testing::WriteTestFile(m_folder.filePath(name), bytes);
     }
     int run(const QStringList& arguments) {
         return RunBatchCommand(arguments, *m_fileSystem, m_excel,

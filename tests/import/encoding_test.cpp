@@ -3,6 +3,7 @@
 #include "encodingcases.h"
 #include "fakeexcel.h"
 #include "platform/failure.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -22,11 +23,7 @@ using testing::SourceCases;
 class EncodingFiles : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return testing::WriteTestFile(m_folder.filePath(name), bytes);
     }
     QByteArray read(const QString& path) {
         QFile file(path);

@@ -4,6 +4,7 @@
 #include "platform/apptitle.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/testfiles.h"
 #include "workbook/workbookautomation.h"
 
 #include <QDir>
@@ -45,12 +46,7 @@ protected:
     void TearDown() override { qunsetenv("TEMP"); }
 
     QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = m_files.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
+        return testing::WriteTestFile(m_files.filePath(name), bytes);
     }
     void list(const QString& name, const QByteArray& bytes) { m_window.list.add(file(name, bytes)); }
 

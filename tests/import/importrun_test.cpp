@@ -5,6 +5,7 @@
 #include "platform/failure.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,12 +52,7 @@ protected:
     }
 
     QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = m_files.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
+        return testing::WriteTestFile(m_files.filePath(name), bytes);
     }
     void list(const QString& name, const QByteArray& bytes) { m_window.list.add(file(name, bytes)); }
 

@@ -3,6 +3,7 @@
 #include "workbook/celltyping.h"
 
 #include "platform/failure.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,11 +21,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes,
                   const QString& name = QStringLiteral("in.csv")) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
+    return testing::WriteTestFile(folder.filePath(name), bytes);
 }
 
 Rows rowsOf(const CellStore& cells) {

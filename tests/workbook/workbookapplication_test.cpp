@@ -3,6 +3,7 @@
 #include "workbook/clipboard.h"
 
 #include "platform/failure.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,11 +16,7 @@ namespace {
 using platform::Failure;
 
 QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
+    return testing::WriteTestFile(folder.filePath(name), bytes);
 }
 
 WorkbookApplication& asWorkbookApplication(const std::shared_ptr<platform::ExcelApplication>& instance) {

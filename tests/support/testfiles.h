@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillbrook::testing {
+
+/// Writes the bytes to path exactly, making missing parent folders; a failure fails the running test.
+/// @return path, so a test can list or open what it just wrote.
+QString WriteTestFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace quillbrook::testing
