@@ -1,5 +1,6 @@
 #include "platform/errorbox.h"
 #include "platform/settings.h"
+#include "shownform.h"
 #include "testports.h"
 #include "ui/form1.h"
 
@@ -20,36 +21,12 @@ namespace {
 using platform::MousePointer::Hourglass;
 
 /// A shown window with the list's column and the given entries.
-class FileListCommands : public ::testing::Test {
+class FileListCommands : public testing::ShownForm {
 protected:
-    void SetUp() override {
-        form.attach(test.ports);
-        form.listView1()->addColumnHeader(QStringLiteral("CSV Files"));
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-    void fill(const QStringList& paths) {
-        for (const QString& path : paths) {
-            list().add(path);
-        }
-    }
-    QStringList entries() const {
-        QStringList texts;
-        for (int position = 1; position <= list().count(); ++position) {
-            texts << list().item(position);
-        }
-        return texts;
-    }
-    FileListView& list() const { return *form.listView1(); }
-    QPoint rowCentre(int position) const {
-        return list().visualRect(list().model().index(position - 1, 0)).center();
-    }
     void clickRow(int position) {
         QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, rowCentre(position));
     }
 
-    Form1 form{QStringLiteral("/nonexistent")};
-    testing::TestPorts test{form};
     const QStringList five{QStringLiteral("/d/a.csv"), QStringLiteral("/d/b.csv"), QStringLiteral("/d/c.csv"),
                            QStringLiteral("/d/d.csv"), QStringLiteral("/d/e.csv")};
 };

@@ -1,4 +1,5 @@
 #include "platform/window.h"
+#include "shownform.h"
 #include "testports.h"
 #include "ui/form1.h"
 
@@ -15,32 +16,10 @@ namespace quillbrook::ui {
 namespace {
 
 /// A shown window whose list holds a, b, c, d, e (or what a test fills in), driven by real mouse events.
-class ListPointerMoves : public ::testing::Test {
+class ListPointerMoves : public testing::ShownForm {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(programFolder.isValid());
-        form.attach(test.ports);
-        form.listView1()->addColumnHeader(QStringLiteral("CSV Files"));
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-    void fill(const QStringList& texts) {
-        for (const QString& text : texts) {
-            list().add(text);
-        }
-    }
-    QStringList entries() const {
-        QStringList texts;
-        for (int position = 1; position <= list().count(); ++position) {
-            texts << list().item(position);
-        }
-        return texts;
-    }
-    FileListView& list() const { return *form.listView1(); }
     QWidget* viewport() const { return list().viewport(); }
-    QPoint row(int position) const {
-        return list().visualRect(list().model().index(position - 1, 0)).center();
-    }
+    QPoint row(int position) const { return rowCentre(position); }
     QPoint belowTheRows() const { return QPoint(40, viewport()->height() - 4); }
 
     void click(QPoint point) { QTest::mouseClick(viewport(), Qt::LeftButton, {}, point); }
@@ -48,9 +27,6 @@ protected:
     void moveTo(QPoint point) { QTest::mouseMove(viewport(), point); }
     void release(QPoint point) { QTest::mouseRelease(viewport(), Qt::LeftButton, {}, point); }
 
-    QTemporaryDir programFolder;
-    Form1 form{programFolder.path()};
-    testing::TestPorts test{form};
     const QStringList abcde{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                             QStringLiteral("d"), QStringLiteral("e")};
 };
