@@ -37,6 +37,25 @@ public:
 
 }  // namespace
 
+QStringList QtNameFilters(const QStringList& windowsFilters) {
+    QStringList qtFilters;
+    for (const QString& filter : windowsFilters) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const bool hasPatterns = open >= 0 && filter.endsWith(QLatin1Char(')'));
+        QStringList patterns =
+            hasPatterns
+                ? filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                : QStringList{QStringLiteral("*")};
+        for (QString& pattern : patterns) {
+            if (pattern == QLatin1String("*.*")) {
+                pattern = QStringLiteral("*");
+            }
+        }
+        qtFilters << filter + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return qtFilters;
+}
+
 QString DisplayLineBreaks(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -72,9 +91,11 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title, const Q
 
 QStringList QtDialogs::openFileNames(const QString& title, const QStringList& filters) {
     OpenFilesDialog dialog(m_owner, title);
-    dialog.setNameFilters(filters);
-    if (!filters.isEmpty()) {
-        dialog.selectNameFilter(filters.first());
+    const QStringList qtFilters = QtNameFilters(filters);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(qtFilters);
+    if (!qtFilters.isEmpty()) {
+        dialog.selectNameFilter(qtFilters.first());
     }
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) {

@@ -10,6 +10,14 @@ namespace quillbrook::ui {
 /// Shows a text built with CR, LF or CR LF line ends with each of them as one line break.
 QString DisplayLineBreaks(const QString& text);
 
+/**
+ * Name filters as the Qt file dialog takes them, for filters written the Windows way ("All Files (*.*)").
+ * There "*.*" matches every name, dotted or not; Qt matches it literally. Each filter therefore keeps its
+ * text as the caption (shown with the details hidden) and carries Qt's patterns after it: "All Files (*.*)
+ * (*)".
+ */
+QStringList QtNameFilters(const QStringList& windowsFilters);
+
 /// The program's dialogs as Qt shows them: modal, centred on their owner (the main window).
 class QtDialogs final : public platform::Dialogs {
 public:

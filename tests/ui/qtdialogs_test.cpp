@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,6 +16,31 @@ namespace {
 
 TEST(QtDialogs, EveryLineEndIsOneLineBreak) {
     EXPECT_EQ(DisplayLineBreaks(QStringLiteral("a\r\nb\rc\nd\r\re")), QStringLiteral("a\nb\nc\nd\n\ne"));
+}
+
+TEST(QtDialogs, WindowsFiltersKeepTheirCaptionAndMatchEveryNameForStarDotStar) {
+    const QStringList windows{QStringLiteral("CSV Files (*.csv)"), QStringLiteral("Text Files (*.txt)"),
+                              QStringLiteral("All Files (*.*)"), QStringLiteral("Several (*.a *.*)"),
+                              QStringLiteral("No patterns")};
+    const QStringList qt = QtNameFilters(windows);
+    EXPECT_EQ(
+        qt, QStringList({QStringLiteral("CSV Files (*.csv) (*.csv)"),
+                         QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All Files (*.*) (*)"),
+                         QStringLiteral("Several (*.a *.*) (*.a *)"), QStringLiteral("No patterns (*)")}));
+
+    // The dialog shows the captions as written, and "All Files (*.*)" lists a name without a dot.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(qt);
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->itemText(0), QStringLiteral("CSV Files (*.csv)"));
+    EXPECT_EQ(types->itemText(2), QStringLiteral("All Files (*.*)"));
+    dialog.selectNameFilter(qt[2]);
+    const auto* files = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("*")});
 }
 
 struct Shown {
@@ -76,7 +103,12 @@ TEST(QtDialogs, OpenDialogShowsTitleAndFiltersAndTakesATypedNameThatDoesNotExist
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
-        filters = dialog->nameFilters();
+        // What the user reads in the file-type box.
+        if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            for (int index = 0; index < types->count(); ++index) {
+                filters << types->itemText(index);
+            }
+        }
         mode = dialog->fileMode();
         dialog->setDirectory(folder.path());
         dialog->selectFile(missing);
