@@ -78,7 +78,6 @@ public:
 
     /// How many boxes this handler has shown.
     int failures() const { return m_failures; }
-    const QString& location() const { return m_location; }
 
 private:
     void report(int line);

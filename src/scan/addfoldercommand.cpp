@@ -33,7 +33,7 @@ void addFilesOfFolders(platform::Ports& ports, platform::FileSystemObject& fileS
         QStringList names;
         trap.step(AddFolderLine::ListFiles, [&] { names = ListFolderFiles(fileSystem, folder, pattern); });
         for (const QString& name : names) {
-            if (trap.test(AddFolderLine::TildeTest, [&] { return name.startsWith(QLatin1Char('~')); })) {
+            if (trap.test(AddFolderLine::TildeTest, [&] { return IsTildeName(name); })) {
                 continue;
             }
             QString path;
@@ -41,7 +41,8 @@ void addFilesOfFolders(platform::Ports& ports, platform::FileSystemObject& fileS
             if (trap.test(AddFolderLine::AddFile, [&] { return !IsOpenableFile(path); })) {
                 continue;
             }
-            if (trap.test(AddFolderLine::AddFile, [&] { return fileSystem.attributes(path) == 34; })) {
+            if (trap.test(AddFolderLine::AddFile,
+                          [&] { return IsWritableHiddenFile(fileSystem.attributes(path)); })) {
                 continue;
             }
             trap.step(AddFolderLine::AddFile,

@@ -21,11 +21,11 @@ void addFilesOfFolder(platform::Ports& ports, const QString& droppedFolder) {
     for (const QString& entry : folders) {
         const QString folder = entry.chopped(1);
         for (const QString& name : ListFolderFiles(session, folder, everyFile)) {
-            if (name.startsWith(QLatin1Char('~'))) {
+            if (IsTildeName(name)) {
                 continue;
             }
             const QString path = folder + Separator + name;
-            if (IsOpenableFile(path) && ports.fileSystem.attributes(path) != 34) {
+            if (IsOpenableFile(path) && !IsWritableHiddenFile(ports.fileSystem.attributes(path))) {
                 ports.window.fileList().add(platform::CollapseBackslashes(path));
             }
         }

@@ -150,4 +150,12 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
     return result;
 }
 
+bool IsTildeName(const QString& name) {
+    return name.startsWith(QLatin1Char('~'));
+}
+
+bool IsWritableHiddenFile(int attributes) {
+    return attributes == (platform::Attribute::Archive | platform::Attribute::Hidden);
+}
+
 }  // namespace quillbrook::scan

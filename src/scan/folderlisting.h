@@ -34,6 +34,12 @@ bool MatchesWildcard(const QString& name, const QString& pattern);
  */
 bool IsOpenableFile(const QString& path);
 
+/// Folder scans leave out names starting with "~": the lock and backup files that editors leave behind.
+bool IsTildeName(const QString& name);
+
+/// Folder scans leave out a writable hidden file: attribute value exactly archive + hidden (34), whole value.
+bool IsWritableHiddenFile(int attributes);
+
 /**
  * The bare names of the files in folder that match pattern (MatchesWildcard) and pass IsOpenableFile, in the
  * listing's order. Regular files only, hidden ones included; folders never.
