@@ -25,12 +25,6 @@ constexpr qsizetype ScanBlockBytes = qsizetype{1} << 20;
 
 // ---- Regular files -----------------------------------------------------------------------------------
 
-// A missing file is "file not found", as GetFile reports it, not a missing path.
-Failure openFailure(int error, const QString& path) {
-    const Failure failure = Failure::fromErrno(error, path);
-    return error == ENOENT ? Failure(FailureNumber::FileNotFound, failure.description()) : failure;
-}
-
 /// Throws unless status describes a regular file.
 void requireRegular(const struct stat& status, const QString& path) {
     if (S_ISREG(status.st_mode)) {
@@ -297,7 +291,7 @@ RegularFile::RegularFile(const QString& path) : m_path(path) {
     const QByteArray native = QFile::encodeName(path);
     struct stat status {};
     if (::stat(native.constData(), &status) != 0) {
-        throw openFailure(errno, path);
+        throw Failure::fromErrno(errno, path);
     }
     requireRegular(status, path);
     // Without blocking: should a FIFO be swapped in after the test above, opening it must not wait.
@@ -305,7 +299,7 @@ RegularFile::RegularFile(const QString& path) : m_path(path) {
         m_descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (m_descriptor < 0 && errno == EINTR);
     if (m_descriptor < 0) {
-        throw openFailure(errno, path);
+        throw Failure::fromErrno(errno, path);
     }
     try {
         if (::fstat(m_descriptor, &status) != 0) {

@@ -86,8 +86,8 @@ private:
  *
  * Anything else is refused before it is opened and again once it is (so a file swapped in between is
  * caught), and opening never waits: a FIFO, a device, a socket or a folder fails at once. Failures carry the
- * path and the platform's own text: number 53 for a missing file, 70 when access is denied, 75 otherwise
- * (NotRegularFileText for what is not a regular file).
+ * path and the platform's own text, numbered as Failure::fromErrno does; what is not a regular file is 75
+ * with NotRegularFileText.
  */
 class RegularFile final : public ByteSource {
 public:

@@ -322,7 +322,15 @@ private:
 }  // namespace
 
 std::unique_ptr<TextStream> OpenTextStreamForReading(const QString& path, TextFormat format) {
-    return std::make_unique<ReadingStream>(path, format);
+    try {
+        return std::make_unique<ReadingStream>(path, format);
+    } catch (const Failure& failure) {
+        // GetFile reports any missing file as "file not found", not as a missing path.
+        if (failure.number() == FailureNumber::PathNotFound) {
+            throw Failure(FailureNumber::FileNotFound, failure.description());
+        }
+        throw;
+    }
 }
 
 std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode mode, TextFormat format) {

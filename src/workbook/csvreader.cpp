@@ -271,45 +271,36 @@ private:
     bool m_swallowLineFeed = false;
 };
 
-char sniffDelimiter(const QString& path, EncodingMark mark, qsizetype chunkBytes) {
-    TextSource source(path, mark.encoding, mark.bytes, chunkBytes);
-    DelimiterSniffer sniffer;
-    for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-        if (sniffer.feed(piece)) {
-            break;
-        }
-    }
-    return sniffer.delimiter();
-}
+}  // namespace
 
-CsvContent readWith(const QString& path, EncodingMark mark, const CsvReadOptions& options) {
+CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
+    platform::RegularFile file(path);
+    const platform::DecidedEncoding encoding =
+        platform::DecideEncoding(file, platform::EncodingRule::MarkElseUtf8WhenValid);
+    platform::TextReader reader(file, encoding, options.chunkBytes);
+
+    // The first line decides the delimiter; the text read until then is held and split once it is known.
+    DelimiterSniffer sniffer;
+    std::string held;
+    std::string_view piece = reader.nextUtf8();
+    while (!piece.empty() && !sniffer.feed(piece)) {
+        held.append(piece);
+        piece = reader.nextUtf8();
+    }
+
     CsvContent content;
-    content.encoding = mark.encoding;
-    content.delimiter = sniffDelimiter(path, mark, options.chunkBytes);
-    TextSource source(path, mark.encoding, mark.bytes, options.chunkBytes);
+    content.encoding = encoding.encoding;
+    content.delimiter = sniffer.delimiter();
     LimitedSheet sheet(options.limits);
     CsvSplitter splitter(content.delimiter, sheet);
-    for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+    splitter.feed(held);
+    for (; !piece.empty(); piece = reader.nextUtf8()) {
         splitter.feed(piece);
     }
     splitter.finish();
     content.cells = sheet.finish();
     content.losses = sheet.losses();
     return content;
-}
-
-}  // namespace
-
-CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
-    const EncodingMark mark = EncodingByMark(ReadFileHead(path, 4));
-    if (mark.encoding != TextEncoding::Utf8Unmarked) {
-        return readWith(path, mark, options);
-    }
-    try {
-        return readWith(path, mark, options);
-    } catch (const NotUtf8&) {
-        return readWith(path, {TextEncoding::Windows1252, 0}, options);
-    }
 }
 
 QString LossDescription(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits) {

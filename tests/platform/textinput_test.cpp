@@ -237,9 +237,9 @@ TEST_F(RegularFiles, FifosDevicesAndFoldersAreRefusedAtOnceNamingTheFile) {
     EXPECT_THROW(ReadWholeFile(fifo), Failure);
 }
 
-TEST_F(RegularFiles, MissingFileIsFileNotFound) {
+TEST_F(RegularFiles, MissingFileIsPathNotFound) {
     const Failure missing = refusal(path("gone.csv"));
-    EXPECT_EQ(missing.number(), FailureNumber::FileNotFound);
+    EXPECT_EQ(missing.number(), FailureNumber::PathNotFound);
     EXPECT_EQ(missing.description(),
               path("gone.csv") + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
