@@ -4,6 +4,7 @@
 #include "platform/window.h"
 #include "testports.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -142,6 +143,50 @@ TEST(Form1, ProgressTextIsShownLiterallyEvenWithPercentSigns) {
     form.setProgressValue(42.5);
     EXPECT_EQ(form.progressBar1()->text(), QStringLiteral("Processing: 100%p %v %m.csv"));
     EXPECT_EQ(form.progressBar1()->value(), 43);
+}
+
+TEST(Form1, EnterPressesAButtonAndSelectsAnOptionAsSpaceDoes) {
+    Form1 form(QStringLiteral("/nonexistent"));
+    int presses = 0;
+    form.setCommand(*form.pushButton5(), [&] { ++presses; });
+    form.show();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(form.pushButton5(), key);
+    }
+    QTest::keyClick(form.pushButton5(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(presses, 3);
+
+    QTest::keyClick(form.option2(), Qt::Key_Return);
+    EXPECT_TRUE(form.option2()->isChecked());
+    EXPECT_FALSE(form.option1()->isChecked());
+}
+
+TEST(Form1, AssistiveTechnologySeesAWindowWithNamedControlsAndTheProgressText) {
+    Form1 form(QStringLiteral("/nonexistent"));
+    form.setWindowTitle(QStringLiteral("Quillbrook"));
+    form.listView1()->addColumnHeader(QStringLiteral("CSV Files"));
+    const auto accessible = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+
+    ASSERT_NE(accessible(&form), nullptr);
+    EXPECT_EQ(accessible(&form)->role(), QAccessible::Window);
+    EXPECT_EQ(accessible(&form)->text(QAccessible::Name), QStringLiteral("Quillbrook"));
+
+    QAccessibleInterface* list = accessible(form.listView1());
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("CSV Files"));
+    EXPECT_EQ(list->text(QAccessible::Description), form.listView1()->toolTip());
+
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus) {
+            EXPECT_FALSE(accessible(control)->text(QAccessible::Name).isEmpty())
+                << control->objectName().toStdString();
+        }
+    }
+
+    QAccessibleInterface* bar = accessible(form.progressBar1());
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(bar->text(QAccessible::Description), QStringLiteral("Progress Bar"));
+    form.setProgressText(QStringLiteral("Processing: /data/a.csv"));
+    EXPECT_EQ(bar->text(QAccessible::Description), QStringLiteral("Processing: /data/a.csv"));
 }
 
 TEST(Form1, ClosingEndsACommandInProgressAtItsNextYieldWithoutBoxes) {
