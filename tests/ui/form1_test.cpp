@@ -5,10 +5,12 @@
 #include "testports.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,33 @@ TEST(Form1, EveryControlHasItsDesignedKindCaptionGeometryAndFont) {
         EXPECT_EQ(control->font().family(), QStringLiteral("Arial"));
         EXPECT_DOUBLE_EQ(control->font().pointSizeF(), row.pointSize);
         EXPECT_EQ(control->font().weight(), QFont::Bold);
+    }
+}
+
+TEST(Form1, ALargeSystemFontMovesNothingAndEveryCaptionStillFits) {
+    struct RestoreFont {
+        QFont system = QApplication::font();
+        ~RestoreFont() { QApplication::setFont(system); }
+    } restore;
+    QFont large = restore.system;
+    large.setPointSizeF(20);
+    QApplication::setFont(large);
+    Form1 form(QStringLiteral("/nonexistent"));
+    form.ensurePolished();
+    for (const ControlRow& row : Layout) {
+        SCOPED_TRACE(row.name);
+        const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), row.pixels);
+        EXPECT_DOUBLE_EQ(control->font().pointSizeF(), row.pointSize);
+        const QFontMetrics metrics(control->font());
+        int room = control->width();
+        if (qobject_cast<const QRadioButton*>(control) != nullptr) {
+            room -= control->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                    control->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        }
+        EXPECT_LE(metrics.horizontalAdvance(row.caption), room);
+        EXPECT_LE(metrics.height(), control->height());
     }
 }
 
