@@ -4,8 +4,8 @@
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
-#include <QFile>
 
 #include <climits>
 #include <optional>
@@ -83,7 +83,7 @@ QString FileNameOf(const QString& path) {
 
 void DeleteTempFile(platform::Shell& shell, platform::FileSystemObject& fileSystem, const QString& path) {
     shell.yield();
-    if (::unlink(QFile::encodeName(path).constData()) == 0) {
+    if (::unlink(platform::EncodePath(path).constData()) == 0) {
         return;
     }
     try {

@@ -1,8 +1,8 @@
 #include "folderlisting.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
-#include <QFile>
 #include <QStringEncoder>
 
 #include <fcntl.h>
@@ -114,7 +114,7 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
 }
 
 bool IsOpenableFile(const QString& path) {
-    return !path.isEmpty() && isOpenableAt(AT_FDCWD, QFile::encodeName(path).constData());
+    return !path.isEmpty() && isOpenableAt(AT_FDCWD, platform::EncodePath(path).constData());
 }
 
 QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QString& folder,
@@ -131,7 +131,7 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
     // The listing has just read each name's type from the folder (it follows links), which is the stat that
     // IsOpenableFile makes before it opens. So each match is only opened, relative to the folder's own
     // descriptor: no path walk and no second stat for every file.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(platform::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const WildcardPattern wildcard(pattern);
     const QString prefix = folder.endsWith(Separator) ? folder : folder + Separator;
     QStringList result;
