@@ -4,7 +4,6 @@
 #include "platform/failure.h"
 #include "platform/nativepath.h"
 
-
 #include <array>
 #include <cerrno>
 #include <cstring>

@@ -6,7 +6,6 @@
 #include "platform/failure.h"
 #include "platform/nativepath.h"
 
-
 #include <climits>
 #include <optional>
 #include <vector>
@@ -69,7 +68,7 @@ QString NoFilesAddedText() {
 }
 
 QString ProcessingText(const QString& path) {
-    return QStringLiteral("Processing: ") + FileNameOf(path);
+    return QStringLiteral("Processing: ") + platform::ShownPath(FileNameOf(path));
 }
 
 QString ProgressBarRestText() {

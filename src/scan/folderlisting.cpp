@@ -3,8 +3,6 @@
 #include "platform/failure.h"
 #include "platform/nativepath.h"
 
-#include <QStringEncoder>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,16 +79,8 @@ bool isOpenableAt(int folderFd, const char* name) {
     return ::fstatat(folderFd, name, &status, 0) == 0 && S_ISREG(status.st_mode) && opens(folderFd, name);
 }
 
-/// opens() for a name given as text, converted on the stack: a name is at most NAME_MAX bytes on disk.
 bool opensName(int folderFd, const QString& name) {
-    char encoded[4 * 256];
-    if (name.size() * 3 >= static_cast<qsizetype>(sizeof(encoded))) {
-        return opens(folderFd, name.toUtf8().constData());
-    }
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
-    char* const end = toUtf8.appendToBuffer(encoded, name);
-    *end = '\0';
-    return opens(folderFd, encoded);
+    return opens(folderFd, platform::EncodePath(name).constData());
 }
 
 }  // namespace
