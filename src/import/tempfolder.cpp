@@ -20,7 +20,7 @@ QString TempFolder::parentFolder() {
     return QStringLiteral("/tmp");
 }
 
-QString TempFolder::filePath() {
+QString TempFolder::filePath(const QString& name) {
     if (m_folder.isEmpty()) {
         const QString parent = parentFolder();
         QByteArray pattern = platform::EncodePath(parent + QStringLiteral("/quillbrook-XXXXXX"));
@@ -29,7 +29,10 @@ QString TempFolder::filePath() {
         }
         m_folder = platform::DecodePath(pattern);
     }
-    return m_folder + QStringLiteral("/1.csv");
+    // A name that is no file name of its own would leave the folder or name it.
+    const bool plainName = !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+                           !name.contains(QLatin1Char('/'));
+    return m_folder + QLatin1Char('/') + (plainName ? name : QStringLiteral("1.csv"));
 }
 
 TempFolder::~TempFolder() {
