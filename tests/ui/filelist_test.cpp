@@ -1,4 +1,5 @@
 #include "platform/errorbox.h"
+#include "platform/nativepath.h"
 #include "platform/settings.h"
 #include "shownform.h"
 #include "testports.h"
@@ -40,6 +41,14 @@ TEST_F(FileListCommands, AddKeepsOrderDuplicatesAndExactTexts) {
     EXPECT_EQ(list().selectedPosition(), 0);
     EXPECT_THROW(list().item(4), platform::Failure);
     EXPECT_THROW(list().remove(0), platform::Failure);
+}
+
+// A name that is not UTF-8 keeps its bytes in the entry and shows them as U+FFFD.
+TEST_F(FileListCommands, EntryThatIsNotUtf8KeepsItsBytesAndShowsReadably) {
+    const QString entry = platform::DecodePath("/d/caf\xE9.csv");
+    fill({entry});
+    EXPECT_EQ(entries(), QStringList({entry}));
+    EXPECT_EQ(list().model().index(0, 0).data().toString(), QStringLiteral(u"/d/caf\uFFFD.csv"));
 }
 
 TEST_F(FileListCommands, DoubleClickRemovesTheSelectedEntryAndTheRestKeepTheirOrder) {
