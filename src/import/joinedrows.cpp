@@ -1,5 +1,6 @@
 #include "joinedrows.h"
 
+#include "platform/csvfield.h"
 #include "platform/csvsplitter.h"
 #include "platform/textinput.h"
 
@@ -25,18 +26,7 @@ public:
         }
         // Tabs and semicolons are quoted too: the component decides the joined file's delimiter from its
         // first row, and a comma must win there.
-        if (m_cell.find_first_of(",;\t\"\r\n") == std::string::npos) {
-            m_text += m_cell;
-        } else {
-            m_text += '"';
-            for (const char c : m_cell) {
-                m_text += c;
-                if (c == '"') {
-                    m_text += '"';
-                }
-            }
-            m_text += '"';
-        }
+        platform::AppendCsvField(m_text, m_cell);
         m_cell.clear();
         flushWhenFull();
     }

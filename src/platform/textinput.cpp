@@ -2,8 +2,8 @@
 
 #include "codepage.h"
 #include "failure.h"
+#include "nativepath.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -288,7 +288,7 @@ QString NotRegularFileText(const QString& path, const QString& kind) {
 }
 
 RegularFile::RegularFile(const QString& path) : m_path(path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     struct stat status {};
     if (::stat(native.constData(), &status) != 0) {
         throw Failure::fromErrno(errno, path);

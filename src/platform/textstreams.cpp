@@ -2,10 +2,11 @@
 
 #include "codepage.h"
 #include "failure.h"
+#include "nativepath.h"
+#include "posixfilesystem.h"
 #include "textinput.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QtEndian>
 
 #include <fcntl.h>
@@ -63,7 +64,7 @@ private:
 // Opened without blocking so that a FIFO without a partner cannot hang the program, then switched back to
 // ordinary blocking reads and writes.
 FileDescriptor openFile(const QString& path, int flags) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     int descriptor = -1;
     do {
         descriptor = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -350,7 +351,7 @@ std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode
 }
 
 void DeleteFileForced(const QString& path, bool force) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     struct stat status {};
     if (::lstat(native.constData(), &status) != 0) {
         throw fileFailure(errno, path);
@@ -359,7 +360,7 @@ void DeleteFileForced(const QString& path, bool force) {
         throw Failure::fromErrno(EISDIR, path);
     }
     // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
-    if (!force && S_ISREG(status.st_mode) && ::access(native.constData(), W_OK) != 0) {
+    if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
         throw Failure::fromErrno(EACCES, path);
     }
     if (::unlink(native.constData()) != 0) {
