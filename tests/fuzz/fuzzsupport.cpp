@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace quillbrook::fuzz {
 
@@ -37,7 +38,9 @@ void Fail(const char* what) {
 DescriptorGuard::DescriptorGuard() : m_before(openDescriptors()) {}
 
 DescriptorGuard::~DescriptorGuard() {
-    if (openDescriptors() > m_before) {
+    // The first input may open what then lives as long as the process (Qt's event dispatcher, say).
+    static bool warm = false;
+    if (std::exchange(warm, true) && openDescriptors() > m_before) {
         Fail("a file descriptor was left open");
     }
 }

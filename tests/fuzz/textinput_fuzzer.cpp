@@ -25,7 +25,10 @@ std::string readNarrow(platform::ByteSource& source, const DecidedEncoding& deci
     platform::TextReader reader(source, decided, block);
     std::string text;
     for (std::string_view piece = reader.nextUtf8(); !piece.empty(); piece = reader.nextUtf8()) {
-        fuzz::Check(static_cast<qsizetype>(piece.size()) <= block + 3, "a block larger than asked for");
+        // Well-formed UTF-8 is handed out as read: never more than a block and the rest of a character.
+        fuzz::Check(!decided.wellFormed || decided.encoding != TextEncoding::Utf8 ||
+                        static_cast<qsizetype>(piece.size()) <= block + 3,
+                    "a block larger than asked for");
         text += piece;
     }
     return text;

@@ -8,13 +8,20 @@
 #include "support/fakes.h"
 #include "support/testfiles.h"
 #include "workbook/workbookautomation.h"
+#include "workbook/workbookfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +110,64 @@ protected:
     std::shared_ptr<platform::ExcelApplication> m_target;
 };
 
+/// The sheet's non-empty cells as openpyxl reads them from the saved .xlsx, numbers as the component shows
+/// them; absent when openpyxl is not installed.
+std::optional<std::vector<QStringList>> ReadBackWithOpenpyxl(const Workbook& book, int sheet,
+                                                             const QString& folder) {
+    const QString path = folder + QStringLiteral("/readback.xlsx");
+    workbook::SaveWorkbookAs(book, path);
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUILLBROOK_READ_XLSX), path});
+    EXPECT_TRUE(reader.waitForFinished(60000));
+    if (reader.exitCode() != 0 && reader.readAllStandardError().contains("No module named 'openpyxl'")) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(reader.exitCode(), 0);
+    const QJsonArray sheets = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    std::vector<QStringList> rows;
+    for (const QJsonValue cellValue : sheets.at(sheet).toObject()[QStringLiteral("cells")].toArray()) {
+        const QJsonArray cell = cellValue.toArray();
+        const auto row = static_cast<std::size_t>(cell[0].toInt());
+        const auto column = cell[1].toInt();
+        rows.resize(std::max(rows.size(), row + 1));
+        while (rows[row].size() <= column) {
+            rows[row].append(QString());
+        }
+        const QJsonValue value = cell[3];
+        rows[row][column] =
+            value.isDouble() ? book.sheet(sheet).text(static_cast<qint64>(row), column) : value.toString();
+        EXPECT_TRUE(!value.isDouble() || value.toDouble() == rows[row][column].toDouble())
+            << rows[row][column].toStdString();
+    }
+    for (QStringList& fields : rows) {
+        if (fields.isEmpty()) {
+            fields.append(QString());
+        }
+    }
+    if (rows.empty()) {
+        rows.push_back({QString()});
+    }
+    return rows;
+}
+
+/// A text as a .xlsx file must hold it: XML cannot carry most control characters, so they are written as the
+/// escape _xHHHH_, which openpyxl hands back as it stands.
+QString XlsxForm(const QString& text) {
+    QString escaped;
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r') {
+            escaped += QStringLiteral("_x%1_")
+                           .arg(code, 4, 16, QLatin1Char('0'))
+                           .toUpper()
+                           .replace(QStringLiteral("_X"), QStringLiteral("_x"));
+        } else {
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
 class EncodingEndToEnd : public EndToEnd,
                          public ::testing::WithParamInterface<std::tuple<SourceCase, bool>> {};
 
@@ -117,6 +182,16 @@ TEST_P(EncodingEndToEnd, CellsShowEveryCharacterOfTheSource) {
         expected = {{QString()}};
     }
     EXPECT_EQ(cells(book, sheet), expected);
+    const auto saved = ReadBackWithOpenpyxl(book, sheet, m_files.path());
+    if (!saved) {
+        GTEST_SKIP() << "needs Debian python3-openpyxl";
+    }
+    for (QStringList& row : expected) {
+        for (QString& field : row) {
+            field = XlsxForm(field);
+        }
+    }
+    EXPECT_EQ(*saved, expected) << "read back by openpyxl";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EncodingEndToEnd,

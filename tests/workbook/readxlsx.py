@@ -20,4 +20,5 @@ for worksheet in workbook.worksheets:
                 value = float(value)
             cells.append([cell.row - 1, cell.column - 1, cell.data_type, value, cell.number_format])
     sheets.append({"name": worksheet.title, "cells": cells})
-json.dump(sheets, sys.stdout, ensure_ascii=False)
+# Escaped, so that no reader of the output can take a U+FEFF that opens a text for a byte-order mark.
+json.dump(sheets, sys.stdout, ensure_ascii=True)
