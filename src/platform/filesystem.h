@@ -22,8 +22,8 @@ inline constexpr int ReparsePoint = 1024;
 /// How a text stream lays characters out in its file.
 enum class TextFormat {
     Ascii,    ///< Windows-1252, one byte per character, all 256 byte values both ways
-    Unicode,  ///< writes UTF-16 LE with its mark; reads by the file's real mark (UTF-16/32, LE/BE), LE
-              ///< without one
+    Unicode,  ///< writes UTF-16 LE with its mark (BE when the text starts with U+0000); reads by the file's
+              ///< real mark (UTF-16/32, LE/BE), LE without one
     Utf8,     ///< writes UTF-8 with its mark; reads UTF-8, skipping a mark
 };
 
