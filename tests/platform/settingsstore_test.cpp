@@ -143,8 +143,10 @@ TEST(SettingsStore, HandEditedUnquotedListReadsAsWritten) {
 }
 
 TEST(SettingsStore, DamagedFileReadsDefaultsAndIsRewrittenBySave) {
+    // Its first byte is NUL, so the length comes from the literal itself.
+    constexpr char binary[] = "\x00\xFF\xFE[[[\n=\n\"\n[Quillbrook\nSnapshot=\"open\n";
     const QByteArray damaged[] = {
-        QByteArray("\x00\xFF\xFE[[[\n=\n\"\n[Quillbrook\nSnapshot=\"open\n", 40),
+        QByteArray(binary, sizeof(binary) - 1),
         QByteArray("[Quillbrook]\nSnapshot=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQPointF\\0)\n"),
     };
     for (const QByteArray& content : damaged) {
