@@ -230,8 +230,10 @@ bool WorkbookWindow::saveAs() {
         return false;
     }
     try {
-        m_owner->saveWorkbookAs(*m_workbook, path);
+        m_owner->saveWorkbookAs(*m_workbook, path, m_services->saveProgress(this, path));
         return true;
+    } catch (const SaveCancelled&) {
+        return false;
     } catch (const std::exception&) {
         m_services->showError(this, failureText(), m_workbook->name());
     }

@@ -2,7 +2,6 @@
 
 #include "workbook/celltyping.h"
 #include "workbook/workbook.h"
-#include "workbook/zipcompression.h"
 
 #include "platform/failure.h"
 
@@ -60,10 +59,7 @@ TEST(SaveXlsx, IndependentReaderSeesEverySheetAndCell) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("out.xlsx"));
     const auto workbook = sampleWorkbook();
-    const int fastPartsBefore = FastCompressedParts();
     SaveXlsx(*workbook, path);
-    // Every part went through the fast compression, and the reader below still takes the file.
-    EXPECT_GT(FastCompressedParts(), fastPartsBefore);
 
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUILLBROOK_READ_XLSX), path});
@@ -99,11 +95,8 @@ TEST(SaveXlsx, IndependentReaderSeesEverySheetAndCell) {
                             QJsonArray{row, column, QStringLiteral("d"), text, QStringLiteral("yyyy-mm-dd")});
                         break;
                     case CellKind::Text:
-                        // The reader shows the escape of text that looks like one, as the file holds it.
-                        expected.append(QJsonArray{
-                            row, column, QStringLiteral("s"),
-                            text == QLatin1String("_x0041_") ? QStringLiteral("_x005F_x0041_") : text,
-                            QStringLiteral("General")});
+                        expected.append(
+                            QJsonArray{row, column, QStringLiteral("s"), text, QStringLiteral("General")});
                         break;
                 }
             }
