@@ -54,7 +54,9 @@ std::string sheetNameProblem(const std::string& name) {
     if (name.empty()) {
         return "a sheet name cannot be empty";
     }
-    if (!XmlCanHold(name)) {
+    // A control character would at best come back as a space; no spreadsheet lets one be typed in a name.
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return c >= 0 && c < 0x20; });
+    if (control || !XmlCanHold(name)) {
         return "it holds a character a workbook file cannot hold";
     }
     if (Utf16Length(name) > 31) {
@@ -164,7 +166,8 @@ void WorkbookWriter::beginSheet(const SheetSpec& sheet) {
     }
     const std::string problem = sheetNameProblem(sheet.name);
     if (!problem.empty()) {
-        throw std::invalid_argument("The sheet name cannot be written: " + problem + ".");
+        throw std::invalid_argument("The sheet name '" + sheet.name + "' cannot be written: " + problem +
+                                    ".");
     }
     m_sheet = sheet;
     m_sheetOpen = true;
