@@ -108,9 +108,8 @@ std::uint64_t xmlSizeBound(const CellStore& cells) {
            BytesPerRow * static_cast<std::uint64_t>(cells.rowCount()) + 65536;
 }
 
-void writeCell(xlsx::WorkbookWriter& writer, const CellStore& cells, qint64 row, int column) {
-    const std::string_view text = cells.text(row, column);
-    switch (cells.kind(row, column)) {
+void writeCell(xlsx::WorkbookWriter& writer, int column, std::string_view text, CellKind kind) {
+    switch (kind) {
         case CellKind::Empty:
             break;
         case CellKind::Number:
@@ -133,12 +132,11 @@ void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, P
     writer.beginSheet(
         {sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active, xmlSizeBound(cells)});
     for (qint64 row = 0; row < cells.rowCount(); ++row) {
-        const int columns = cells.cellsInRow(row);
-        if (columns > 0) {
+        if (cells.cellsInRow(row) > 0) {
             writer.beginRow(row);
-            for (int column = 0; column < columns; ++column) {
-                writeCell(writer, cells, row, column);
-            }
+            cells.forEachCellInRow(row, [&writer](int column, std::string_view text, CellKind kind) {
+                writeCell(writer, column, text, kind);
+            });
             writer.endRow();
         }
         progress.rowDone();

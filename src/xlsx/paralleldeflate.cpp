@@ -21,10 +21,13 @@ std::size_t worstCompressedSize(std::size_t input) {
     return input + (input / 65535 + 2) * 5 + 64;
 }
 
-/// Compresses one block; `last` ends the deflate stream, otherwise the block ends on a full flush.
-void compressBlock(std::string_view input, bool last, std::string& output) {
+/// Compresses one block into `output` (grown as needed, never shrunk); `last` ends the deflate stream,
+/// otherwise the block ends on a full flush. @return the compressed size.
+std::size_t compressBlock(std::string_view input, bool last, std::string& output) {
     thread_local std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
-    output.resize(worstCompressedSize(input.size()));
+    if (output.size() < worstCompressedSize(input.size())) {
+        output.resize(worstCompressedSize(input.size()));
+    }
     isal_zstream stream{};
     isal_deflate_stateless_init(&stream);
     stream.level = 1;
@@ -40,7 +43,7 @@ void compressBlock(std::string_view input, bool last, std::string& output) {
     if (result != COMP_OK) {
         throw std::runtime_error("deflate failed (ISA-L error " + std::to_string(result) + ")");
     }
-    output.resize(stream.total_out);
+    return stream.total_out;
 }
 
 std::uint32_t crcOf(std::string_view data) {
@@ -51,8 +54,10 @@ std::uint32_t crcOf(std::string_view data) {
 
 struct ParallelDeflate::Job {
     std::string input;
+    std::size_t inputSize = 0;
     bool last = false;
     std::string output;
+    std::size_t outputSize = 0;
     std::uint32_t crc = 0;
     std::string error;
     bool done = false;
@@ -87,13 +92,13 @@ void ParallelDeflate::begin(Sink sink) {
     m_inFlight.clear();
 }
 
-void ParallelDeflate::push(std::string&& block) {
-    submit(std::move(block), false);
+void ParallelDeflate::push(std::string&& block, std::size_t used) {
+    submit(std::move(block), used, false);
     writeFinished(m_inFlight.size() >= m_maxInFlight);
 }
 
-StreamSummary ParallelDeflate::finish(std::string&& lastBlock) {
-    submit(std::move(lastBlock), true);
+StreamSummary ParallelDeflate::finish(std::string&& lastBlock, std::size_t used) {
+    submit(std::move(lastBlock), used, true);
     while (!m_inFlight.empty()) {
         writeFinished(true);
     }
@@ -106,13 +111,13 @@ std::string ParallelDeflate::takeBuffer() {
     }
     std::string buffer = std::move(m_spare.back());
     m_spare.pop_back();
-    buffer.clear();
     return buffer;
 }
 
-void ParallelDeflate::submit(std::string&& block, bool last) {
+void ParallelDeflate::submit(std::string&& block, std::size_t used, bool last) {
     auto job = std::make_shared<Job>();
     job->input = std::move(block);
+    job->inputSize = used;
     job->last = last;
     if (!m_spare.empty()) {
         job->output = std::move(m_spare.back());
@@ -145,9 +150,9 @@ void ParallelDeflate::writeFinished(bool waitForOne) {
             throw std::runtime_error(head->error);
         }
         m_summary.crc = static_cast<std::uint32_t>(
-            crc32_combine64(m_summary.crc, head->crc, static_cast<z_off64_t>(head->input.size())));
-        m_summary.size += head->input.size();
-        m_sink(head->output);
+            crc32_combine64(m_summary.crc, head->crc, static_cast<z_off64_t>(head->inputSize)));
+        m_summary.size += head->inputSize;
+        m_sink(std::string_view(head->output.data(), head->outputSize));
         if (m_spare.size() < 2 * m_maxInFlight) {
             m_spare.push_back(std::move(head->input));
             m_spare.push_back(std::move(head->output));
@@ -168,8 +173,9 @@ void ParallelDeflate::work() {
             m_queue.pop_front();
         }
         try {
-            job->crc = crcOf(job->input);
-            compressBlock(job->input, job->last, job->output);
+            const std::string_view input(job->input.data(), job->inputSize);
+            job->crc = crcOf(input);
+            job->outputSize = compressBlock(input, job->last, job->output);
         } catch (const std::exception& error) {
             job->error = error.what();
         }
@@ -183,7 +189,7 @@ void ParallelDeflate::work() {
 
 std::string DeflateAll(std::string_view data) {
     std::string output;
-    compressBlock(data, true, output);
+    output.resize(compressBlock(data, true, output));
     return output;
 }
 

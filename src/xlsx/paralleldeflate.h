@@ -40,17 +40,21 @@ public:
 
     /// Starts a new stream whose compressed bytes go to `sink`.
     void begin(Sink sink);
-    /// Adds a block to the stream; waits only when too many blocks are in flight.
-    void push(std::string&& block);
+    /// Adds the first `used` bytes of `block` to the stream; waits only when too many blocks are in flight.
+    /// (A buffer is handed over whole, so that it can be reused without being cleared.)
+    void push(std::string&& block, std::size_t used);
+    void push(std::string&& block) { push(std::move(block), block.size()); }
     /// Adds the last block, waits for every block and returns the stream's size and CRC.
-    StreamSummary finish(std::string&& lastBlock);
-    /// An empty buffer with room for a block, reused from finished blocks where possible.
+    StreamSummary finish(std::string&& lastBlock, std::size_t used);
+    StreamSummary finish(std::string&& lastBlock) { return finish(std::move(lastBlock), lastBlock.size()); }
+    /// A buffer to write the next block into, reused from finished blocks where possible; its content is
+    /// left over from earlier blocks.
     std::string takeBuffer();
 
 private:
     struct Job;
 
-    void submit(std::string&& block, bool last);
+    void submit(std::string&& block, std::size_t used, bool last);
     void writeFinished(bool waitForOne);
     void work();
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <charconv>
-#include <map>
+#include <cstring>
 #include <stdexcept>
 
 namespace quillbrook::xlsx {
@@ -32,11 +32,10 @@ constexpr std::string_view MainNamespace = "http://schemas.openxmlformats.org/sp
 constexpr std::string_view RelationshipNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-void appendNumber(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
+/// Room for a number's digits and sign.
+constexpr std::size_t MaxNumberChars = 24;
+/// Room for a cell's markup around its text or value.
+constexpr std::size_t CellMarkupBytes = 96;
 
 std::string sheetPartName(std::size_t index) {
     return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
@@ -85,7 +84,7 @@ std::int64_t DateSerial(int year, int month, int day) {
 
 /// The cell formats in order of first use; index 0 is the default.
 struct WorkbookWriter::Styles {
-    std::map<int, int> numberStyles;  ///< decimals -> cell format index
+    std::vector<int> numberStyles;  ///< cell format index by decimals, 0 where none yet
     int dateStyle = 0;
     std::vector<std::string> formatCodes;  ///< of cell formats 1, 2, ...
 
@@ -95,12 +94,14 @@ struct WorkbookWriter::Styles {
     }
 
     int forDecimals(int decimals) {
-        auto [found, added] = numberStyles.try_emplace(decimals, 0);
-        if (added) {
-            found->second =
-                add(decimals <= 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0'));
+        const auto index = static_cast<std::size_t>(std::max(decimals, 0));
+        if (index >= numberStyles.size()) {
+            numberStyles.resize(index + 1, 0);
         }
-        return found->second;
+        if (numberStyles[index] == 0) {
+            numberStyles[index] = add(index == 0 ? "0" : "0." + std::string(index, '0'));
+        }
+        return numberStyles[index];
     }
 
     int forDate() {
@@ -176,68 +177,102 @@ void WorkbookWriter::beginSheet(const SheetSpec& sheet) {
     m_rowsInSample = 0;
     m_widths.assign(static_cast<std::size_t>(std::max(sheet.columns, 0)), 0);
     m_sample.clear();
-    m_out = &m_sample;
+    m_sampling = true;
+    openOutput(m_sample, 0);
 }
 
 void WorkbookWriter::beginRow(std::int64_t row) {
-    m_rowNumber.clear();
-    appendNumber(m_rowNumber, row + 1);
-    m_out->append("<row r=\"");
-    m_out->append(m_rowNumber);
-    m_out->append("\">");
+    char digits[MaxNumberChars];
+    m_rowNumber.assign(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+    reserve(CellMarkupBytes);
+    put("<row r=\"");
+    put(m_rowNumber);
+    put("\">");
 }
 
-const std::string& WorkbookWriter::columnLetters(int column) {
+const std::string& WorkbookWriter::cellOpening(int column) {
     const auto index = static_cast<std::size_t>(column);
-    while (m_columnLetters.size() <= index) {
-        m_columnLetters.push_back(ColumnLetters(static_cast<int>(m_columnLetters.size())));
+    while (m_cellOpenings.size() <= index) {
+        m_cellOpenings.push_back("<c r=\"" + ColumnLetters(static_cast<int>(m_cellOpenings.size())));
     }
-    return m_columnLetters[index];
+    return m_cellOpenings[index];
 }
 
-void WorkbookWriter::beginCell(int column, int style, const char* type) {
-    std::string& out = *m_out;
-    out.append("<c r=\"");
-    out.append(columnLetters(column));
-    out.append(m_rowNumber);
-    out.push_back('"');
+void WorkbookWriter::reserve(std::size_t bytes) {
+    if (static_cast<std::size_t>(m_end - m_cursor) < bytes) {
+        const auto used = static_cast<std::size_t>(m_cursor - m_out->data());
+        m_out->resize(std::max({used + bytes, 2 * m_out->size(), BlockBytes + BlockBytes / 4}));
+        m_cursor = m_out->data() + used;
+        m_end = m_out->data() + m_out->size();
+    }
+}
+
+void WorkbookWriter::put(std::string_view bytes) {
+    std::memcpy(m_cursor, bytes.data(), bytes.size());
+    m_cursor += bytes.size();
+}
+
+void WorkbookWriter::putNumber(std::int64_t value) {
+    m_cursor = std::to_chars(m_cursor, m_cursor + MaxNumberChars, value).ptr;
+}
+
+void WorkbookWriter::openOutput(std::string& out, std::size_t used) {
+    m_out = &out;
+    if (out.size() < used + BlockBytes / 4) {
+        out.resize(std::max(out.capacity(), used + BlockBytes / 4));
+    }
+    m_cursor = out.data() + used;
+    m_end = out.data() + out.size();
+}
+
+std::string& WorkbookWriter::settleOutput() {
+    m_out->resize(static_cast<std::size_t>(m_cursor - m_out->data()));
+    m_cursor = m_end = nullptr;
+    return *m_out;
+}
+
+void WorkbookWriter::beginCell(int column, int style, std::string_view type) {
+    put(cellOpening(column));
+    put(m_rowNumber);
+    put("\"");
     if (style != 0) {
-        out.append(" s=\"");
-        appendNumber(out, style);
-        out.push_back('"');
+        put(" s=\"");
+        putNumber(style);
+        put("\"");
     }
-    if (type != nullptr) {
-        out.append(type);
-    }
-    out.push_back('>');
+    put(type);
+    put(">");
 }
 
 void WorkbookWriter::noteWidth(int column, std::size_t characters) {
-    if (m_out == &m_sample && column >= 0) {
-        const auto index = static_cast<std::size_t>(column);
-        if (index >= m_widths.size()) {
-            m_widths.resize(index + 1, 0);
-        }
-        m_widths[index] = std::max(m_widths[index], characters);
+    const auto index = static_cast<std::size_t>(column);
+    if (index >= m_widths.size()) {
+        m_widths.resize(index + 1, 0);
     }
+    m_widths[index] = std::max(m_widths[index], characters);
 }
 
 void WorkbookWriter::text(int column, std::string_view utf8) {
-    noteWidth(column, DisplayLength(utf8));
+    if (m_sampling) {
+        noteWidth(column, DisplayLength(utf8));
+    }
+    reserve(CellMarkupBytes + MaxCellTextExpansion * utf8.size());
     beginCell(column, 0, " t=\"inlineStr\"");
-    std::string& out = *m_out;
-    out.append(NeedsSpacePreserved(utf8) ? "<is><t xml:space=\"preserve\">" : "<is><t>");
-    AppendCellText(out, utf8);
-    out.append("</t></is></c>");
+    put(NeedsSpacePreserved(utf8) ? std::string_view("<is><t xml:space=\"preserve\">")
+                                  : std::string_view("<is><t>"));
+    m_cursor = WriteCellText(m_cursor, utf8);
+    put("</t></is></c>");
 }
 
 void WorkbookWriter::number(int column, std::string_view decimal, int decimals) {
-    noteWidth(column, decimal.size());
-    beginCell(column, m_styles->forDecimals(decimals), nullptr);
-    std::string& out = *m_out;
-    out.append("<v>");
-    out.append(decimal);
-    out.append("</v></c>");
+    if (m_sampling) {
+        noteWidth(column, decimal.size());
+    }
+    reserve(CellMarkupBytes + decimal.size());
+    beginCell(column, m_styles->forDecimals(decimals), {});
+    put("<v>");
+    put(decimal);
+    put("</v></c>");
 }
 
 void WorkbookWriter::number(int column, double value, int decimals) {
@@ -247,17 +282,20 @@ void WorkbookWriter::number(int column, double value, int decimals) {
 }
 
 void WorkbookWriter::date(int column, int year, int month, int day) {
-    noteWidth(column, DateCharacters);
-    beginCell(column, m_styles->forDate(), nullptr);
-    std::string& out = *m_out;
-    out.append("<v>");
-    appendNumber(out, DateSerial(year, month, day));
-    out.append("</v></c>");
+    if (m_sampling) {
+        noteWidth(column, DateCharacters);
+    }
+    reserve(CellMarkupBytes);
+    beginCell(column, m_styles->forDate(), {});
+    put("<v>");
+    putNumber(DateSerial(year, month, day));
+    put("</v></c>");
 }
 
 void WorkbookWriter::endRow() {
-    m_out->append("</row>");
-    if (m_out == &m_sample) {
+    reserve(CellMarkupBytes);
+    put("</row>");
+    if (m_sampling) {
         if (++m_rowsInSample >= WidthSampleRows) {
             endSampling();
         }
@@ -268,6 +306,8 @@ void WorkbookWriter::endRow() {
 
 /// The sheet's opening, whose column widths needed the first rows, followed by those rows.
 void WorkbookWriter::endSampling() {
+    settleOutput();
+    m_sampling = false;
     std::string& out = m_block;
     out.append(XmlDeclaration);
     out.append("<worksheet xmlns=\"");
@@ -294,7 +334,7 @@ void WorkbookWriter::endSampling() {
     out.append(m_sample);
     m_sample.clear();
     m_sample.shrink_to_fit();
-    m_out = &m_block;
+    openOutput(m_block, m_block.size());
     flushBlockIfFull();
 }
 
@@ -302,15 +342,15 @@ void WorkbookWriter::endSheet() {
     if (!m_sheetOpen) {
         throw std::logic_error("no sheet is open");
     }
-    if (m_out == &m_sample) {
+    if (m_sampling) {
         endSampling();
     }
+    settleOutput();
     m_block.append(
         "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
         "header=\"0.3\" footer=\"0.3\"/></worksheet>");
     endPart();
     m_sheetOpen = false;
-    m_out = nullptr;
 }
 
 void WorkbookWriter::beginPart(const std::string& name, bool zip64) {
@@ -322,16 +362,17 @@ void WorkbookWriter::beginPart(const std::string& name, bool zip64) {
 }
 
 void WorkbookWriter::flushBlockIfFull() {
-    if (m_block.size() < BlockBytes) {
+    const auto used = static_cast<std::size_t>(m_cursor - m_block.data());
+    if (used < BlockBytes) {
         return;
     }
-    m_partBytes += m_block.size();
+    m_partBytes += used;
     if (!m_partZip64 && m_partBytes >= Zip32Limit) {
         throw std::length_error("The sheet '" + m_sheet.name + "' is too large for its size hint.");
     }
-    m_deflate->push(std::move(m_block));
+    m_deflate->push(std::move(m_block), used);
     m_block = m_deflate->takeBuffer();
-    m_block.reserve(BlockBytes + BlockBytes / 4);
+    openOutput(m_block, 0);
 }
 
 void WorkbookWriter::endPart() {

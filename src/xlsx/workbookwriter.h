@@ -64,14 +64,20 @@ public:
 private:
     struct Styles;
 
-    void beginCell(int column, int style, const char* type);
+    void reserve(std::size_t bytes);
+    void put(std::string_view bytes);
+    void putNumber(std::int64_t value);
+    void openOutput(std::string& out, std::size_t used);
+    std::string& settleOutput();
+    void beginCell(int column, int style, std::string_view type);
     void noteWidth(int column, std::size_t characters);
     void endSampling();
     void beginPart(const std::string& name, bool zip64);
     void flushBlockIfFull();
     void endPart();
     void writePart(const std::string& name, std::string content);
-    const std::string& columnLetters(int column);
+    /// "<c r=\"" and the column's letters.
+    const std::string& cellOpening(int column);
 
     std::string m_path;
     WriterOptions m_options;
@@ -81,7 +87,11 @@ private:
 
     std::string m_block;   ///< XML of the open part not yet handed to the compressor
     std::string m_sample;  ///< the first rows of the open sheet, held until their widths are known
+    // Cells are written through a cursor into whichever of the two is open, sized ahead of the writing.
     std::string* m_out = nullptr;
+    char* m_cursor = nullptr;
+    char* m_end = nullptr;
+    bool m_sampling = false;
     std::uint64_t m_partBytes = 0;
     bool m_partZip64 = false;
 
@@ -95,7 +105,7 @@ private:
     std::int64_t m_rowsInSample = 0;
     std::vector<std::size_t> m_widths;
     std::string m_rowNumber;
-    std::vector<std::string> m_columnLetters;
+    std::vector<std::string> m_cellOpenings;
     bool m_finished = false;
 };
 

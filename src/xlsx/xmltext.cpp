@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quillbrook::xlsx {
 
@@ -28,15 +29,20 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-void appendEscape(std::string& out, std::uint32_t unit) {
-    const char escape[] = {'_',
-                           'x',
-                           HexDigits[(unit >> 12) & 0xF],
-                           HexDigits[(unit >> 8) & 0xF],
-                           HexDigits[(unit >> 4) & 0xF],
-                           HexDigits[unit & 0xF],
-                           '_'};
-    out.append(escape, sizeof escape);
+char* writeEscape(char* out, std::uint32_t unit) {
+    *out++ = '_';
+    *out++ = 'x';
+    *out++ = HexDigits[(unit >> 12) & 0xF];
+    *out++ = HexDigits[(unit >> 8) & 0xF];
+    *out++ = HexDigits[(unit >> 4) & 0xF];
+    *out++ = HexDigits[unit & 0xF];
+    *out++ = '_';
+    return out;
+}
+
+char* writeBytes(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
 }
 
 bool isContinuation(unsigned char byte) {
@@ -87,56 +93,59 @@ bool startsEscapeLookalike(std::string_view text, std::size_t at) {
            isHexDigit(text[at + 3]) && isHexDigit(text[at + 4]) && isHexDigit(text[at + 5]);
 }
 
-/// Handles the byte at `at` that is not plain; returns the bytes consumed.
-std::size_t appendSpecial(std::string& out, std::string_view text, std::size_t at) {
+/// Writes the byte at `at` that is not plain; returns the bytes consumed.
+std::size_t writeSpecial(char*& out, std::string_view text, std::size_t at) {
     switch (text[at]) {
         case '<':
-            out.append("&lt;");
+            out = writeBytes(out, "&lt;");
             return 1;
         case '>':
-            out.append("&gt;");
+            out = writeBytes(out, "&gt;");
             return 1;
         case '&':
-            out.append("&amp;");
+            out = writeBytes(out, "&amp;");
             return 1;
         case '_':
-            if (startsEscapeLookalike(text, at)) {
-                out.append("_x005F_");
-            } else {
-                out.push_back('_');
-            }
+            out = startsEscapeLookalike(text, at) ? writeBytes(out, "_x005F_") : writeBytes(out, "_");
             return 1;
         default:
             break;
     }
     const Sequence sequence = decode(text, at);
     if (sequence.length == 0) {
-        out.append(Replacement);
+        out = writeBytes(out, Replacement);
         return 1;
     }
     if (sequence.codePoint == '\r' || !xmlAllows(sequence.codePoint)) {
-        appendEscape(out, sequence.codePoint);
+        out = writeEscape(out, sequence.codePoint);
     } else {
-        out.append(text.substr(at, sequence.length));
+        out = writeBytes(out, text.substr(at, sequence.length));
     }
     return sequence.length;
 }
 
 }  // namespace
 
-void AppendCellText(std::string& out, std::string_view text) {
+char* WriteCellText(char* out, std::string_view text) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t plainEnd = at;
-        while (plainEnd < text.size() && PlainBytes[static_cast<unsigned char>(text[plainEnd])]) {
-            ++plainEnd;
+    while (at < size) {
+        while (at < size && PlainBytes[static_cast<unsigned char>(data[at])]) {
+            *out++ = data[at++];
         }
-        out.append(text.data() + at, plainEnd - at);
-        at = plainEnd;
-        if (at < text.size()) {
-            at += appendSpecial(out, text, at);
+        if (at < size) {
+            at += writeSpecial(out, text, at);
         }
     }
+    return out;
+}
+
+void AppendCellText(std::string& out, std::string_view text) {
+    const std::size_t used = out.size();
+    out.resize(used + MaxCellTextExpansion * text.size());
+    char* const end = WriteCellText(out.data() + used, text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 bool NeedsSpacePreserved(std::string_view text) {

@@ -15,6 +15,12 @@ namespace quillbrook::xlsx {
  */
 void AppendCellText(std::string& out, std::string_view text);
 
+/// The most bytes AppendCellText() writes for one byte of text ("_x0001_" for a control character).
+inline constexpr std::size_t MaxCellTextExpansion = 7;
+
+/// AppendCellText() into a buffer with room for MaxCellTextExpansion bytes per byte of text; returns the end.
+char* WriteCellText(char* out, std::string_view text);
+
 /// Whether leading or trailing white space asks for xml:space="preserve", without which readers trim it.
 bool NeedsSpacePreserved(std::string_view text);
 

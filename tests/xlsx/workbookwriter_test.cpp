@@ -90,7 +90,7 @@ class WorkbookWriterContainer : public ::testing::TestWithParam<ContainerCase> {
 TEST_P(WorkbookWriterContainer, IndependentReaderSeesTheWorkbook) {
     QTemporaryDir folder;
     const std::string path = pathIn(folder, "out.xlsx");
-    constexpr qint64 Rows = 40000;
+    constexpr qint64 Rows = 12000;  // about 2 MB of XML: several compressed blocks
     writeSample(path, {GetParam().forceZip64, 0}, Rows);
     EXPECT_EQ(firstEntryHasZip64(readAll(path)), GetParam().forceZip64);
     if (!QFile::exists(QStringLiteral("/usr/bin/python3"))) {
@@ -116,7 +116,7 @@ TEST_P(WorkbookWriterContainer, IndependentReaderSeesTheWorkbook) {
         cells[3 * last + 1].toArray(),
         (QJsonArray{last, 1, QStringLiteral("n"), static_cast<double>(last) / 4, QStringLiteral("0.00")}));
     EXPECT_EQ(cells[3 * last + 2].toArray(),
-              (QJsonArray{last, 2, QStringLiteral("d"), QStringLiteral("2049-04-01"),
+              (QJsonArray{last, 2, QStringLiteral("d"), QStringLiteral("2049-12-01"),
                           QStringLiteral("yyyy-mm-dd")}));
     EXPECT_TRUE(sheets[1].toObject()[QStringLiteral("cells")].toArray().isEmpty());
 }
