@@ -1,5 +1,7 @@
 #include "cli/batchcommand.h"
 #include "platform/apptitle.h"
+#include "platform/failure.h"
+#include "platform/stopsignals.h"
 #include "workbook/workbookautomation.h"
 
 #include <QCoreApplication>
@@ -16,5 +18,14 @@ int main(int argc, char** argv) {
     quillbrook::workbook::WorkbookAutomation excel(quillbrook::workbook::Display::Headless);
     quillbrook::cli::BatchStreams streams;
     streams.progress = ::isatty(STDERR_FILENO) == 1;
-    return quillbrook::cli::RunBatchCommand(application.arguments().mid(1), *fileSystem, excel, streams);
+    quillbrook::platform::CatchStopSignals();
+    int status = 0;
+    try {
+        status =
+            quillbrook::cli::RunBatchCommand(application.arguments().mid(1), *fileSystem, excel, streams);
+    } catch (const quillbrook::platform::Abandoned&) {
+        // A stop signal: the run has unwound and its temporary folder is gone.
+    }
+    quillbrook::platform::EndIfStopSignalled();
+    return status;
 }

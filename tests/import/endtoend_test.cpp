@@ -2,6 +2,8 @@
 
 #include "encodingcases.h"
 #include "platform/apptitle.h"
+#include "platform/qtshell.h"
+#include "platform/stopsignals.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
@@ -11,8 +13,14 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace quillbrook::import {
 namespace {
@@ -278,6 +286,52 @@ TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
         m_target->quit();
     }
 }
+
+class StopSignalEndToEnd : public EndToEnd, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    /// Runs the import with the window's shell and sends the signal once the temporary folder exists; ends
+    /// the process as the programs do, or normally when the run was not stopped.
+    [[noreturn]] void runUntilStopped(int stopSignal) {
+        platform::QtShell shell;
+        platform::Ports ports{m_window, m_dialogs, m_settings, *m_fileSystem, shell, m_excel};
+        platform::CatchStopSignals();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [this, stopSignal] {
+            if (!QDir(m_temp.path()).isEmpty()) {
+                ::kill(::getpid(), stopSignal);
+            }
+        });
+        watch.start(0);
+        try {
+            PushButton2_Click(ports);
+            std::_Exit(0);  // the run went on to its end despite the signal
+        } catch (const platform::Abandoned&) {
+        }
+        platform::EndIfStopSignalled();
+        std::_Exit(0);
+    }
+};
+
+// The signal is real, sent to a child process of the test in the middle of its run.
+TEST_P(StopSignalEndToEnd, RunUnwindsAndTheProcessEndsByTheSignalWithoutItsTemporaryFolder) {
+    const auto [stopSignal, oneSheet] = GetParam();
+    for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+        list(QString::fromLatin1(name), "x,y\r\n");
+    }
+    m_window.oneSheetMode = oneSheet;
+    EXPECT_EXIT(runUntilStopped(stopSignal), ::testing::KilledBySignal(stopSignal), "");
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalEndToEnd,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP), ::testing::Bool()),
+                         [](const auto& info) {
+                             const int stopSignal = std::get<0>(info.param);
+                             return std::string(stopSignal == SIGINT    ? "Interrupt"
+                                                : stopSignal == SIGTERM ? "Terminate"
+                                                                        : "HangUp") +
+                                    (std::get<1>(info.param) ? "OneSheet" : "SeparateSheets");
+                         });
 
 }  // namespace
 }  // namespace quillbrook::import
