@@ -5,8 +5,7 @@
 #include "import/joinedrows.h"
 #include "platform/apptitle.h"
 #include "platform/failure.h"
-
-#include <QFile>
+#include "platform/nativepath.h"
 
 #include <climits>
 #include <optional>
@@ -70,7 +69,7 @@ QString NoFilesAddedText() {
 }
 
 QString ProcessingText(const QString& path) {
-    return QStringLiteral("Processing: ") + FileNameOf(path);
+    return QStringLiteral("Processing: ") + platform::ShownPath(FileNameOf(path));
 }
 
 QString ProgressBarRestText() {
@@ -84,7 +83,7 @@ QString FileNameOf(const QString& path) {
 
 void DeleteTempFile(platform::Shell& shell, platform::FileSystemObject& fileSystem, const QString& path) {
     shell.yield();
-    if (::unlink(QFile::encodeName(path).constData()) == 0) {
+    if (::unlink(platform::EncodePath(path).constData()) == 0) {
         return;
     }
     try {

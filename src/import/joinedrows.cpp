@@ -1,6 +1,8 @@
 #include "joinedrows.h"
 
+#include "platform/csvfield.h"
 #include "platform/csvsplitter.h"
+#include "platform/textinput.h"
 
 #include <string>
 
@@ -24,18 +26,7 @@ public:
         }
         // Tabs and semicolons are quoted too: the component decides the joined file's delimiter from its
         // first row, and a comma must win there.
-        if (m_cell.find_first_of(",;\t\"\r\n") == std::string::npos) {
-            m_text += m_cell;
-        } else {
-            m_text += '"';
-            for (const char c : m_cell) {
-                m_text += c;
-                if (c == '"') {
-                    m_text += '"';
-                }
-            }
-            m_text += '"';
-        }
+        platform::AppendCsvField(m_text, m_cell);
         m_cell.clear();
         flushWhenFull();
     }
@@ -48,7 +39,9 @@ public:
 
     void flush() {
         if (!m_text.empty()) {
-            m_out.write(QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size())));
+            // Not QString::fromUtf8, which would take a U+FEFF opening the block for a mark and drop it.
+            m_out.write(
+                platform::TextFromUtf8(QByteArrayView(m_text.data(), static_cast<qsizetype>(m_text.size()))));
             m_text.clear();
         }
     }

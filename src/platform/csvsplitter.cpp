@@ -1,8 +1,10 @@
 #include "csvsplitter.h"
 
+#include "csvfield.h"
+
 namespace quillbrook::platform {
 
-DelimiterSniffer::DelimiterSniffer() : m_splitter(",\t;", m_seen) {}
+DelimiterSniffer::DelimiterSniffer() : m_splitter(CsvSeparatorCandidates, m_seen) {}
 
 void DelimiterSniffer::Seen::endField(char ending) {
     if (decided()) {
