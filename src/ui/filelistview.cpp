@@ -76,11 +76,9 @@ void FileListView::setItemText(int position, const QString& text) {
 }
 
 void FileListView::exchangeEntries(int picked, int other) {
-    checkPosition(picked);
-    checkPosition(other);
-    const QString pickedText = m_model->textAt(picked - 1);
-    m_model->setTextAt(picked - 1, m_model->textAt(other - 1));
-    m_model->setTextAt(other - 1, pickedText);
+    const QString pickedText = item(picked);
+    setItemText(picked, item(other));
+    setItemText(other, pickedText);
     selectPosition(other);
 }
 
@@ -194,7 +192,7 @@ void FileListView::moveSelectedEntry(int step) {
 }
 
 void FileListView::widenColumnToPaths() {
-    if (m_model->columnCount() == 0) {
+    if (header()->count() == 0) {
         return;
     }
     header()->resizeSection(0, std::max(header()->sectionSize(0), sizeHintForColumn(0)));
