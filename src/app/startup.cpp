@@ -4,15 +4,16 @@
 #include "app/samplefiles.h"
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
+#include "platform/characters.h"
 #include "platform/errorbox.h"
 #include "platform/failure.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
+#include "platform/textinput.h"
 #include "ui/form1.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPalette>
@@ -33,15 +34,9 @@ QString programFile(const QString& programFolder, const char* name) {
     return programFolder + QLatin1Char('/') + QString::fromLatin1(name);
 }
 
+// Only a regular file is read: a FIFO or a device of that name must not hold up start-up.
 QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int number = file.error() == QFileDevice::PermissionsError
-                               ? platform::FailureNumber::PermissionDenied
-                               : platform::FailureNumber::FileNotFound;
-        throw platform::Failure(number, path + QStringLiteral(": ") + file.errorString());
-    }
-    return file.readAll();
+    return platform::ReadWholeFile(path);
 }
 
 /// A .cur file names its hot spot where an .ico file keeps planes and bit count (first directory entry).
@@ -72,7 +67,7 @@ QString TitleFromProductName(const QString& productName) {
     do {
         const qsizetype lastSpace = title.lastIndexOf(QLatin1Char(' '));
         if (lastSpace < 0) {
-            return title.left(MaxTitleLength);
+            return platform::LeftWholeCharacters(title, MaxTitleLength);
         }
         title.truncate(lastSpace);
     } while (title.size() > MaxTitleLength);
@@ -89,7 +84,8 @@ bool ReadTruthValue(const QString& text) {
     }
     bool isNumber = false;
     const double number = QLocale::c().toDouble(trimmed, &isNumber);
-    if (!isNumber || std::isnan(number)) {
+    // Only real numbers are numbers: the C locale also reads "inf" and "nan".
+    if (!isNumber || !std::isfinite(number)) {
         throw platform::Failure(platform::FailureNumber::TypeMismatch, QStringLiteral("Type mismatch"));
     }
     return number != 0.0;

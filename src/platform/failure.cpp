@@ -1,5 +1,7 @@
 #include "failure.h"
 
+#include "nativepath.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -16,7 +18,7 @@ Failure Failure::fromErrno(int errorNumber, const QString& path) {
         number = FailureNumber::PathNotFound;
     }
     const QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
-    return Failure(number, path.isEmpty() ? text : path + QStringLiteral(": ") + text);
+    return Failure(number, path.isEmpty() ? text : ShownPath(path) + QStringLiteral(": ") + text);
 }
 
 }  // namespace quillbrook::platform

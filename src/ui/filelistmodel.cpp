@@ -1,5 +1,7 @@
 #include "filelistmodel.h"
 
+#include "platform/nativepath.h"
+
 namespace quillbrook::ui {
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -19,7 +21,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     }
     // No tool tip per row: the list's own tool tip explains how to use it.
     if (role == Qt::DisplayRole) {
-        return m_texts.at(index.row());
+        return platform::ShownPath(m_texts.at(index.row()));
     }
     return {};
 }

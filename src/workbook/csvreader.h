@@ -2,7 +2,8 @@
 
 #include "cellstore.h"
 #include "sheetlimits.h"
-#include "textsource.h"
+
+#include "platform/textinput.h"
 
 #include <QString>
 
@@ -10,46 +11,34 @@
 
 namespace quillbrook::workbook {
 
-/// What did not fit into the sheet; all zero when everything did.
-struct CsvLosses {
-    qint64 firstRowLeftOut = 0;  ///< 1-based; 0 when no row was left out
-    qint64 lastRowLeftOut = 0;
-    qint64 rowsWithColumnsLeftOut = 0;
-    qint64 firstRowWithColumnsLeftOut = 0;  ///< 1-based
-    qint64 cellsCut = 0;
-    qint64 firstCutRow = 0;  ///< 1-based
-    int firstCutColumn = 0;  ///< 1-based
-
-    bool any() const { return firstRowLeftOut != 0 || rowsWithColumnsLeftOut != 0 || cellsCut != 0; }
-};
+using platform::CsvLosses;
+using platform::LossDescription;
 
 struct CsvContent {
     std::shared_ptr<const CellStore> cells;
     CsvLosses losses;
     char delimiter = ',';
-    TextEncoding encoding = TextEncoding::Utf8Unmarked;
+    platform::TextEncoding encoding = platform::TextEncoding::Utf8;
 };
 
 struct CsvReadOptions {
     SheetLimits limits;
-    qsizetype chunkBytes = qsizetype{1} << 20;
+    qsizetype chunkBytes = platform::TextReader::DefaultBlockBytes;
 };
 
 /**
  * Reads a CSV file into cells.
  *
- * Decoding: by byte-order mark (UTF-8, UTF-16 LE/BE, UTF-32 LE/BE); without one, UTF-8 when the whole file is
- * valid UTF-8, otherwise Windows-1252. Splitting: RFC 4180 with the usual spreadsheet tolerance: a quote
- * inside an unquoted field is literal, text after a closing quote is appended, an unterminated quote runs to
- * the end of the file; lines end in CR LF, LF or CR. The delimiter is a comma unless the first line holds no
- * comma outside quotes and does hold a tab (then tab) or a semicolon (then semicolon).
+ * Decoding: the text-input rule MarkElseUtf8WhenValid (by byte-order mark; without one, UTF-8 when the whole
+ * file is valid UTF-8, otherwise Windows-1252), decided before the one pass that splits the file. Splitting:
+ * RFC 4180 with the usual spreadsheet tolerance: a quote inside an unquoted field is literal, text after a
+ * closing quote is appended, an unterminated quote runs to the end of the file; lines end in CR LF, LF or CR.
+ * The delimiter is a comma unless the first line holds no comma outside quotes and does hold a tab (then tab)
+ * or a semicolon (then semicolon).
  *
  * What does not fit the limits is left out and counted in losses; reading never stops early for it, so the
  * losses are complete. Throws Failure when the file cannot be read.
  */
 CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options = {});
-
-/// The description Workbooks.Open fails with when something was left out, naming each part that was.
-QString LossDescription(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits);
 
 }  // namespace quillbrook::workbook

@@ -3,6 +3,7 @@
 #include "celltyping.h"
 #include "workbook.h"
 
+#include "platform/csvfield.h"
 #include "platform/failure.h"
 #include "xlsx/workbookwriter.h"
 
@@ -159,21 +160,6 @@ void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, P
     }
 }
 
-void appendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 }  // namespace
 
 const char* SaveCancelled::what() const noexcept {
@@ -238,7 +224,7 @@ void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progre
             if (column > 0) {
                 out += ',';
             }
-            appendCsvField(out, cells.text(row, column));
+            platform::AppendCsvField(out, cells.text(row, column));
         }
         out += "\r\n";
         counter.rowDone();

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace quillbrook::workbook {
 
@@ -49,6 +51,16 @@ QString failureText() {
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     }
+}
+
+/// The desktop's keys for a command plus the one document windows use everywhere (some desktops bind no key
+/// to Save As, others Ctrl+F4 alone to Close); each key once, or it would be ambiguous.
+QList<QKeySequence> keysWith(QKeySequence::StandardKey command, const QKeySequence& usual) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (!keys.contains(usual)) {
+        keys.prepend(usual);
+    }
+    return keys;
 }
 
 }  // namespace
@@ -97,6 +109,7 @@ void WorkbookWindow::createCentralArea() {
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tabs->installEventFilter(this);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_workbook->activeSheetIndex()) {
             m_workbook->setActiveSheetIndex(index);
@@ -109,13 +122,24 @@ void WorkbookWindow::createCentralArea() {
 
 void WorkbookWindow::createActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* save = file->addAction(QStringLiteral("&Save"), this, [this] { this->save(); });
+    save->setShortcuts(keysWith(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
     QAction* saveAs = file->addAction(QStringLiteral("Save &As..."), this, [this] { this->saveAs(); });
-    saveAs->setShortcut(QKeySequence::SaveAs);
+    saveAs->setShortcuts(keysWith(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     file->addAction(QStringLiteral("Open in spreadsheet application"), this,
                     &WorkbookWindow::openInSpreadsheetApplication);
     file->addSeparator();
     QAction* close = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
-    close->setShortcut(QKeySequence::Close);
+    close->setShortcuts(keysWith(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
+
+    // Ctrl+Page Up and Ctrl+Page Down go through the sheets, as in every spreadsheet.
+    for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}}) {
+        auto* beside = new QAction(this);
+        beside->setShortcut(QKeySequence(Qt::CTRL | key));
+        beside->setShortcutContext(Qt::WindowShortcut);
+        connect(beside, &QAction::triggered, this, [this, step = step] { showSheetBeside(step); });
+        addAction(beside);
+    }
 
     auto* copy = new QAction(QStringLiteral("&Copy"), this);
     copy->setShortcut(QKeySequence::Copy);
@@ -145,6 +169,7 @@ void WorkbookWindow::refreshTabs() {
 void WorkbookWindow::showActiveSheet() {
     const Sheet& sheet = m_workbook->activeSheet();
     m_model->setSheet(&sheet);
+    m_grid->setAccessibleName(sheet.name());
     m_status->setText(statusText());
 }
 
@@ -185,6 +210,23 @@ QString WorkbookWindow::selectionText() const {
 
 void WorkbookWindow::copySelection() {
     QGuiApplication::clipboard()->setText(selectionText());
+}
+
+void WorkbookWindow::showSheetBeside(int step) {
+    const int index = m_tabs->currentIndex() + step;
+    if (index >= 0 && index < m_tabs->count()) {
+        m_tabs->setCurrentIndex(index);
+    }
+}
+
+bool WorkbookWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The menu key opens the sheet menu of the current tab, wherever the tab bar's centre happens to be.
+    if (watched == m_tabs && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        showTabMenu(m_tabs->tabRect(m_tabs->currentIndex()).center());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void WorkbookWindow::showTabMenu(const QPoint& position) {
@@ -229,8 +271,17 @@ bool WorkbookWindow::saveAs() {
     if (path.isEmpty()) {
         return false;
     }
+    return saveTo(path);
+}
+
+bool WorkbookWindow::save() {
+    return m_savedPath.isEmpty() ? saveAs() : saveTo(m_savedPath);
+}
+
+bool WorkbookWindow::saveTo(const QString& path) {
     try {
         m_owner->saveWorkbookAs(*m_workbook, path, m_services->saveProgress(this, path));
+        m_savedPath = path;
         return true;
     } catch (const SaveCancelled&) {
         return false;
@@ -271,7 +322,7 @@ void WorkbookWindow::closeEvent(QCloseEvent* event) {
                 event->ignore();
                 return;
             case SaveChoice::Save:
-                if (!saveAs()) {
+                if (!save()) {
                     event->ignore();
                     return;
                 }

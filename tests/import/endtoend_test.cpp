@@ -2,6 +2,10 @@
 
 #include "encodingcases.h"
 #include "platform/apptitle.h"
+#include "platform/errorbox.h"
+#include "platform/qtshell.h"
+#include "platform/stopsignals.h"
+#include "platform/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
@@ -11,8 +15,15 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillbrook::import {
 namespace {
@@ -192,5 +203,167 @@ TEST_F(EndToEnd, FailingFilesAndRefusedNamesLeaveTheRestIntact) {
     EXPECT_EQ(cells(book, 2), std::vector<QStringList>({{"c"}}));
 }
 
+TEST_F(EndToEnd, EachFileIsSplitByItsOwnRulesInBothModes) {
+    struct Source {
+        const char* name;
+        QByteArray bytes;
+        std::vector<QStringList> rows;
+    };
+    const Source sources[] = {
+        {"semicolon.csv", "a;b\n1;2", {{"a", "b"}, {"1", "2"}}},
+        {"tab.csv", "\"x,y\"\tz\n3\t4", {{"x,y", "z"}, {"3", "4"}}},
+        {"open.csv", "q,\"never closed\nstill", {{"q", "never closed\nstill"}}},
+        {"doubled.csv", "\"He said \"\"hi\"\", then left\";7;x", {{"He said \"hi\", then left", "7", "x"}}},
+        {"after.csv", "z,\"1;\t2\",\"\"\"\"", {{"z", "1;\t2", "\""}}},
+    };
+    std::vector<QStringList> stacked;
+    for (const Source& source : sources) {
+        list(QString::fromLatin1(source.name), source.bytes);
+        stacked.insert(stacked.end(), source.rows.begin(), source.rows.end());
+    }
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        Workbook& book = run(oneSheet);
+        EXPECT_EQ(errorTexts(), QString());
+        if (oneSheet) {
+            EXPECT_EQ(cells(book, 0), stacked);
+        } else {
+            for (int sheet = 1; sheet <= static_cast<int>(std::size(sources)); ++sheet) {
+                EXPECT_EQ(cells(book, sheet), sources[sheet - 1].rows) << sources[sheet - 1].name;
+            }
+        }
+        m_target->quit();
+    }
+}
+
+TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
+    constexpr qint64 sheetRows = 1048576;
+    QByteArray manyRows;
+    manyRows.reserve(2 * (sheetRows + 1));
+    for (qint64 row = 0; row <= sheetRows; ++row) {
+        manyRows += "1\n";
+    }
+    const QByteArray wide = QByteArray("x,").repeated(16384) + "lost";
+    const QByteArray longCell = "a," + QByteArray(32768, 'c');
+    list(QStringLiteral("first.csv"), "f");
+    list(QStringLiteral("wide.csv"), wide);
+    list(QStringLiteral("long.csv"), longCell);
+    list(QStringLiteral("many.csv"), manyRows);
+    list(QStringLiteral("after.csv"), "z");
+    const QString fit = QStringLiteral(
+        "' does not fit in one worksheet (at most 1,048,576 rows, 16,384 columns and 32,767 characters a "
+        "cell), so only what fits was loaded. Left out: ");
+    const QString columns =
+        QStringLiteral("the fields after column XFD (16,384) in 1 row, the first of them row 1.");
+    const QString characters =
+        QStringLiteral("the characters after the first 32,767 of 1 cell, the first of them B1.");
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        m_dialogs.boxes.clear();
+        Workbook& book = run(oneSheet);
+        QStringList expected = {QStringLiteral("'wide.csv") + fit + columns,
+                                QStringLiteral("'long.csv") + fit + characters};
+        if (oneSheet) {
+            // first, wide and long take a row each; many.csv fills the sheet and after.csv finds no room.
+            expected << QStringLiteral("'many.csv") + fit +
+                            QStringLiteral("rows 1,048,574 to 1,048,577 (4 rows).")
+                     << QStringLiteral("'after.csv") + fit + QStringLiteral("row 1.");
+        } else {
+            expected << QStringLiteral("'many.csv") + fit + QStringLiteral("row 1,048,577.");
+        }
+        QStringList descriptions;
+        for (const auto& box : m_dialogs.boxes) {
+            descriptions << box.text.left(box.text.indexOf(QStringLiteral("\r\n")));
+        }
+        EXPECT_EQ(descriptions, expected);
+        const auto& sheet = book.sheet(oneSheet ? 0 : 4);
+        EXPECT_EQ(sheet.rowCount(), sheetRows);
+        EXPECT_EQ(sheet.text(sheetRows - 1, 0), QStringLiteral("1"));
+        const auto& wideSheet = book.sheet(oneSheet ? 0 : 2);
+        EXPECT_EQ(wideSheet.text(oneSheet ? 1 : 0, 16383), QStringLiteral("x"));
+        const auto& longSheet = book.sheet(oneSheet ? 0 : 3);
+        EXPECT_EQ(longSheet.text(oneSheet ? 2 : 0, 1), QString(32767, QLatin1Char('c')));
+        if (!oneSheet) {
+            EXPECT_EQ(cells(book, 5), std::vector<QStringList>({{"z"}}));
+        }
+        m_target->quit();
+    }
+}
+
+class StopSignalEndToEnd : public EndToEnd, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    /// Runs the import with the window's shell and sends the signal once the temporary folder exists; ends
+    /// the process as the programs do, or normally when the run was not stopped.
+    [[noreturn]] void runUntilStopped(int stopSignal) {
+        platform::QtShell shell;
+        platform::Ports ports{m_window, m_dialogs, m_settings, *m_fileSystem, shell, m_excel};
+        platform::CatchStopSignals();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [this, stopSignal] {
+            if (!QDir(m_temp.path()).isEmpty()) {
+                ::kill(::getpid(), stopSignal);
+            }
+        });
+        watch.start(0);
+        try {
+            PushButton2_Click(ports);
+            std::_Exit(0);  // the run went on to its end despite the signal
+        } catch (const platform::Abandoned&) {
+        }
+        platform::EndIfStopSignalled();
+        std::_Exit(0);
+    }
+};
+
+// The signal is real, sent to a child process of the test in the middle of its run.
+TEST_P(StopSignalEndToEnd, RunUnwindsAndTheProcessEndsByTheSignalWithoutItsTemporaryFolder) {
+    const auto [stopSignal, oneSheet] = GetParam();
+    for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+        list(QString::fromLatin1(name), "x,y\r\n");
+    }
+    m_window.oneSheetMode = oneSheet;
+    EXPECT_EXIT(runUntilStopped(stopSignal), ::testing::KilledBySignal(stopSignal), "");
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalEndToEnd,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP), ::testing::Bool()),
+                         [](const auto& info) {
+                             const int stopSignal = std::get<0>(info.param);
+                             return std::string(stopSignal == SIGINT    ? "Interrupt"
+                                                : stopSignal == SIGTERM ? "Terminate"
+                                                                        : "HangUp") +
+                                    (std::get<1>(info.param) ? "OneSheet" : "SeparateSheets");
+                         });
+
+TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
+    const QString fifo = m_files.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = m_files.filePath(QStringLiteral("zero.csv"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const QString fifoText = platform::NotRegularFileText(fifo, QStringLiteral("a FIFO"));
+    const QString zeroText = platform::NotRegularFileText(zero, QStringLiteral("a character device"));
+    for (const bool oneSheet : {true, false}) {
+        m_window.list.clear();
+        m_dialogs.boxes.clear();
+        list(QStringLiteral("a.csv"), "a\r\n");
+        m_window.list.add(fifo);
+        m_window.list.add(zero);
+        list(QStringLiteral("b.csv"), "b\r\n");
+        Workbook& book = run(oneSheet);
+        ASSERT_EQ(m_dialogs.boxes.size(), 2u) << errorTexts().toStdString();
+        const int line = oneSheet ? 128 : 184;
+        EXPECT_EQ(m_dialogs.boxes[0].text,
+                  platform::ErrorBoxText(fifoText, platform::HandlerLocation::PushButton2_Click(), line));
+        EXPECT_EQ(m_dialogs.boxes[1].text,
+                  platform::ErrorBoxText(zeroText, platform::HandlerLocation::PushButton2_Click(), line));
+        if (oneSheet) {
+            EXPECT_EQ(cells(book, 0), std::vector<QStringList>({{"a"}, {""}, {"b"}}));
+        } else {
+            EXPECT_EQ(book.sheetNames(), QStringList({"Sheet1", "a.csv", "b.csv"}));
+        }
+        m_target->quit();
+    }
+}
 }  // namespace
 }  // namespace quillbrook::import

@@ -108,15 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                  text(u"a\uFFFD")},
         ReadCase{"SingleByteUnicode", TextFormat::Unicode, bytes("a", 1), text(u"\uFFFD")},
         ReadCase{"Utf32OutOfRangeAndSurrogate", TextFormat::Unicode,
-                 bytes("\xFF\xFE\0\0\0\0\x11\0\x00\xD8\0\0"
-                       "a\0\0\0",
-                       16),
-                 text(u"\uFFFD\uFFFDa")},
-        ReadCase{"Utf32TruncatedLastUnit", TextFormat::Unicode,
-                 bytes("\xFF\xFE\0\0"
-                       "a\0\0\0b\0",
-                       10),
+                 bytes("\0\0\xFE\xFF\0\x11\0\0\0\0\xD8\x00\0\0\0a", 16), text(u"\uFFFD\uFFFDa")},
+        ReadCase{"Utf32TruncatedLastUnit", TextFormat::Unicode, bytes("\0\0\xFE\xFF\0\0\0a\0b", 10),
                  text(u"a\uFFFD")},
+        ReadCase{"Utf16LeStartingWithNul", TextFormat::Unicode,
+                 bytes("\xFF\xFE\0\0"
+                       "a\0",
+                       6),
+                 text(u"\0a")},
         ReadCase{"Utf8Mark", TextFormat::Utf8,
                  QByteArray("\xEF\xBB\xBF"
                             "caf\xC3\xA9"),
@@ -227,6 +226,24 @@ INSTANTIATE_TEST_SUITE_P(MarksAndModes, TextStreamWrite,
                                                      bytes("\xFF\xFE"
                                                            "ab\0",
                                                            5)},
+                                           WriteCase{"UnicodeStartingWithNulIsWrittenBigEndian",
+                                                     TextFormat::Unicode,
+                                                     IoMode::ForWriting,
+                                                     nullptr,
+                                                     {QString(), text(u"\0a")},
+                                                     bytes("\xFE\xFF\0\0\0a", 6)},
+                                           WriteCase{"UnicodeAppendFollowsABigEndianMark",
+                                                     TextFormat::Unicode,
+                                                     IoMode::ForAppending,
+                                                     "\xFE\xFF",
+                                                     {text(u"b")},
+                                                     bytes("\xFE\xFF\0b", 4)},
+                                           WriteCase{"UnicodeNothingWrittenIsTheMarkAlone",
+                                                     TextFormat::Unicode,
+                                                     IoMode::ForWriting,
+                                                     nullptr,
+                                                     {QString()},
+                                                     bytes("\xFF\xFE", 2)},
                                            WriteCase{"Utf8NewFileGetsMark",
                                                      TextFormat::Utf8,
                                                      IoMode::ForWriting,
@@ -412,9 +429,6 @@ TEST(DeleteFile, MissingFileIsFileNotFound) {
 }
 
 TEST(DeleteFile, ReadOnlyFileNeedsForce) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root can write every file";
-    }
     Files files;
     const QString path = files.create("1.csv", "x");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);

@@ -9,12 +9,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,7 @@ TEST_F(WorkbookWindowTest, ShowsTitleTabsCellsAndSize) {
     EXPECT_EQ(model->headerData(27, Qt::Horizontal).toString(), QStringLiteral("AB"));
     EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
     EXPECT_EQ(window->statusText(), QStringLiteral("2 rows, 3 columns"));
+    EXPECT_EQ(window->grid()->accessibleName(), QStringLiteral("Sheet1"));
 }
 
 TEST_F(WorkbookWindowTest, FollowsChangesMadeThroughTheInstance) {
@@ -214,6 +218,59 @@ TEST_F(WorkbookWindowTest, CancelledSaveKeepsTheOldFileAndTheWorkbookOpenAndUnsa
     ASSERT_EQ(application().workbooks().size(), 1u);
     EXPECT_FALSE(application().workbooks().front()->isSaved());
     EXPECT_EQ(SavingText(path), QStringLiteral("Saving ") + path + QStringLiteral("..."));
+}
+
+TEST_F(WorkbookWindowTest, KeysSaveSaveAgainWithoutAskingSaveAsAndClose) {
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.xlsx"));
+    const QString second = folder.filePath(QStringLiteral("second.csv"));
+    services->fileNames = {first, second};
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window->grid(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFile::exists(first));
+    ASSERT_TRUE(QFile::remove(first));
+    QTest::keyClick(window->grid(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(first)) << "saved again where it was saved, without asking";
+    EXPECT_EQ(services->fileNames.size(), 1u);
+
+    QTest::keyClick(window->grid(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QFile::exists(second));
+
+    QTest::keyClick(window->grid(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(application().workbooks().empty());
+    EXPECT_TRUE(services->saveQuestions.empty());
+}
+
+TEST_F(WorkbookWindowTest, CtrlPageKeysGoThroughTheSheetsAndTheMenuKeyRenamesTheCurrentOne) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const struct {
+        Qt::Key key;
+        int sheet;
+    } steps[] = {{Qt::Key_PageUp, 0},
+                 {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageUp, 0},
+                 {Qt::Key_PageDown, 1}};
+    for (const auto& step : steps) {
+        QTest::keyClick(window->grid(), step.key, Qt::ControlModifier);
+        EXPECT_EQ(application().activeWorkbook()->activeSheetIndex(), step.sheet);
+    }
+
+    services->sheetNames = {QStringLiteral("Renamed")};
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    const QPoint centre = window->sheetTabs()->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, window->sheetTabs()->mapToGlobal(centre));
+    QApplication::sendEvent(window->sheetTabs(), &menuKey);
+    QApplication::processEvents();  // without a menu the check above runs here, in this test
+    EXPECT_EQ(window->sheetTabs()->tabText(1), QStringLiteral("Renamed"));
 }
 
 TEST_F(WorkbookWindowTest, RenameFromTheTabFollowsTheNameRules) {

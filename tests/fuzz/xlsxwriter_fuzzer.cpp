@@ -3,19 +3,18 @@
 //
 // Input: fields separated by 0x1E. A field starting with 0x1D opens a new sheet named by the rest of it; a
 // field starting with 0x1C ends the row; any other field is a text cell.
+#include "fuzzsupport.h"
 #include "xlsx/workbookwriter.h"
-#include "xlsx/xmltext.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,25 +61,25 @@ std::vector<std::pair<std::string, QByteArray>> entries(const std::string& path)
     std::vector<std::pair<std::string, QByteArray>> parts;
     unzFile zip = unzOpen64(path.c_str());
     if (zip == nullptr) {
-        std::abort();
+        quillbrook::fuzz::Fail("the file cannot be read back as a zip");
     }
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
         char name[256];
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
             unzOpenCurrentFile(zip) != UNZ_OK) {
-            std::abort();
+            quillbrook::fuzz::Fail("the file cannot be read back as a zip");
         }
         QByteArray content;
         char buffer[65536];
         for (int got = 0; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) != 0;) {
             if (got < 0) {
-                std::abort();
+                quillbrook::fuzz::Fail("the file cannot be read back as a zip");
             }
             content.append(buffer, got);
         }
         if (unzCloseCurrentFile(zip) != UNZ_OK) {  // checks the CRC
-            std::abort();
+            quillbrook::fuzz::Fail("the file cannot be read back as a zip");
         }
         parts.emplace_back(name, content);
     }
@@ -101,7 +100,7 @@ QString unescape(QString text) {
     return out + text.mid(at);
 }
 
-/// The texts of a sheet's <t> elements, in order; aborts on XML that is not well-formed.
+/// The texts of a sheet's <t> elements, in order; fails on XML that is not well-formed.
 std::vector<QString> texts(const QByteArray& xml) {
     std::vector<QString> found;
     QXmlStreamReader reader(xml);
@@ -110,9 +109,7 @@ std::vector<QString> texts(const QByteArray& xml) {
             found.push_back(unescape(reader.readElementText()));
         }
     }
-    if (reader.hasError()) {
-        std::abort();
-    }
+    quillbrook::fuzz::Check(!reader.hasError(), "a part is not well-formed XML");
     return found;
 }
 
@@ -125,7 +122,9 @@ bool validUtf8WithoutSurrogates(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto sheets = parse(data, size);
-    const std::string path = "/tmp/xlsxwriter-fuzz-" + std::to_string(::getpid()) + ".xlsx";
+    const quillbrook::fuzz::DescriptorGuard descriptors;
+    const std::string path =
+        QFile::encodeName(quillbrook::fuzz::WorkFolder() + QStringLiteral("/fuzz.xlsx")).toStdString();
     try {
         WorkbookWriter writer(path, {size % 2 == 0, 2});
         for (std::size_t index = 0; index < sheets.size(); ++index) {
@@ -160,10 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expected.push_back(QString::fromStdString(text));
             }
         }
-        if (comparable && read != expected) {
-            std::abort();
-        }
+        quillbrook::fuzz::Check(!comparable || read == expected, "a cell's text did not come back as it was");
     }
-    ::unlink(path.c_str());
     return 0;
 }
