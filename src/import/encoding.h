@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/filesystem.h"
+#include "platform/textinput.h"
 
 #include <QString>
 
@@ -45,7 +46,8 @@ public:
      */
     void WriteTextPiece(const QString& text, const QString& path, int number);
 
-    /// Classes the file by its first bytes. @return true for a UTF-16 or UTF-32 mark; sets IsUtf8File.
+    /// Classes the file by the text-input rule (its mark, and for Utf8WhenValid whether all of it is UTF-8).
+    /// @return true for a UTF-16 or UTF-32 mark; sets IsUtf8File. Only regular files are read.
     bool DetectUnicode(const QString& path);
 
     /// The file's text in pieces of PieceLength characters, decoded in the mode the flags select. A piece
@@ -59,16 +61,14 @@ public:
     bool IsUtf8File() const { return m_isUtf8File; }
 
 private:
-    platform::TextFormat readFormat(const QString& path) const;
+    platform::TextFormat readFormat() const;
     platform::TextFormat writeFormat() const;
 
     platform::FileSystemObject& m_fileSystem;
     UnmarkedText m_unmarked;
     bool m_isUnicodeFile = false;
     bool m_isUtf8File = false;
+    platform::DecidedEncoding m_decided;  ///< what DetectUnicode found for the last file
 };
-
-/// True when the whole file is well-formed UTF-8; reads it in blocks, so it never holds the file at once.
-bool IsUtf8Content(const QString& path);
 
 }  // namespace quillbrook::import

@@ -2,7 +2,9 @@
 
 #include "encodingcases.h"
 #include "platform/apptitle.h"
+#include "platform/errorbox.h"
 #include "platform/nativepath.h"
+#include "platform/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
@@ -316,6 +318,36 @@ TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
         EXPECT_EQ(longSheet.text(oneSheet ? 2 : 0, 1), QString(32767, QLatin1Char('c')));
         if (!oneSheet) {
             EXPECT_EQ(cells(book, 5), std::vector<QStringList>({{"z"}}));
+        }
+        m_target->quit();
+    }
+}
+
+TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
+    const QString fifo = m_files.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = m_files.filePath(QStringLiteral("zero.csv"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const QString fifoText = platform::NotRegularFileText(fifo, QStringLiteral("a FIFO"));
+    const QString zeroText = platform::NotRegularFileText(zero, QStringLiteral("a character device"));
+    for (const bool oneSheet : {true, false}) {
+        m_window.list.clear();
+        m_dialogs.boxes.clear();
+        list(QStringLiteral("a.csv"), "a\r\n");
+        m_window.list.add(fifo);
+        m_window.list.add(zero);
+        list(QStringLiteral("b.csv"), "b\r\n");
+        Workbook& book = run(oneSheet);
+        ASSERT_EQ(m_dialogs.boxes.size(), 2u) << errorTexts().toStdString();
+        const int line = oneSheet ? 128 : 184;
+        EXPECT_EQ(m_dialogs.boxes[0].text,
+                  platform::ErrorBoxText(fifoText, platform::HandlerLocation::PushButton2_Click(), line));
+        EXPECT_EQ(m_dialogs.boxes[1].text,
+                  platform::ErrorBoxText(zeroText, platform::HandlerLocation::PushButton2_Click(), line));
+        if (oneSheet) {
+            EXPECT_EQ(cells(book, 0), std::vector<QStringList>({{"a"}, {""}, {"b"}}));
+        } else {
+            EXPECT_EQ(book.sheetNames(), QStringList({"Sheet1", "a.csv", "b.csv"}));
         }
         m_target->quit();
     }

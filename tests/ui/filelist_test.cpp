@@ -68,6 +68,41 @@ TEST_F(FileListCommands, DeleteWithAnyShiftStateRemovesAndBackspaceDoesNot) {
     EXPECT_EQ(entries(), QStringList({five[3], five[4]}));
 }
 
+TEST_F(FileListCommands, AltArrowsMoveTheSelectedEntryOneRowAndTheSelectionFollows) {
+    const struct {
+        const char* name;
+        int selected;  // 0: nothing selected
+        Qt::Key key;
+        QList<int> order;  // positions of five, 1-based, after the key
+        int selectedAfter;
+    } cases[] = {
+        {"down from the middle", 2, Qt::Key_Down, {1, 3, 2, 4, 5}, 3},
+        {"up from the middle", 4, Qt::Key_Up, {1, 2, 4, 3, 5}, 3},
+        {"up from the top", 1, Qt::Key_Up, {1, 2, 3, 4, 5}, 1},
+        {"down from the bottom", 5, Qt::Key_Down, {1, 2, 3, 4, 5}, 5},
+        {"nothing selected", 0, Qt::Key_Down, {1, 2, 3, 4, 5}, 0},
+    };
+    for (const auto& scenario : cases) {
+        list().clear();
+        fill(five);
+        if (scenario.selected != 0) {
+            list().selectPosition(scenario.selected);
+        }
+        QTest::keyClick(list().viewport(), scenario.key, Qt::AltModifier);
+        QStringList expected;
+        for (int position : scenario.order) {
+            expected << five[position - 1];
+        }
+        EXPECT_EQ(entries(), expected) << scenario.name;
+        EXPECT_EQ(list().selectedPosition(), scenario.selectedAfter) << scenario.name;
+    }
+    // Without Alt the arrows move the selection only.
+    list().selectPosition(2);
+    QTest::keyClick(list().viewport(), Qt::Key_Down);
+    EXPECT_EQ(entries(), five);
+    EXPECT_EQ(list().selectedPosition(), 3);
+}
+
 struct Guard {
     const char* name;
     bool busy;
