@@ -1,6 +1,7 @@
 #include "batchports.h"
 
 #include "platform/failure.h"
+#include "platform/stopsignals.h"
 
 #include <QCoreApplication>
 
@@ -88,6 +89,9 @@ QString BatchDialogs::browseForFolder(const QString&, const QString&) {
 
 void BatchShell::yield() {
     QCoreApplication::processEvents();
+    if (platform::ReceivedStopSignal() != 0) {
+        throw platform::Abandoned{};
+    }
 }
 
 QString BatchSettings::getSetting(const QString& application, const QString& section, const QString& key,

@@ -4,6 +4,8 @@
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
 #include "platform/nativepath.h"
+#include "platform/qtshell.h"
+#include "platform/stopsignals.h"
 #include "platform/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
@@ -14,8 +16,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -323,6 +329,52 @@ TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
     }
 }
 
+class StopSignalEndToEnd : public EndToEnd, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    /// Runs the import with the window's shell and sends the signal once the temporary folder exists; ends
+    /// the process as the programs do, or normally when the run was not stopped.
+    [[noreturn]] void runUntilStopped(int stopSignal) {
+        platform::QtShell shell;
+        platform::Ports ports{m_window, m_dialogs, m_settings, *m_fileSystem, shell, m_excel};
+        platform::CatchStopSignals();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [this, stopSignal] {
+            if (!QDir(m_temp.path()).isEmpty()) {
+                ::kill(::getpid(), stopSignal);
+            }
+        });
+        watch.start(0);
+        try {
+            PushButton2_Click(ports);
+            std::_Exit(0);  // the run went on to its end despite the signal
+        } catch (const platform::Abandoned&) {
+        }
+        platform::EndIfStopSignalled();
+        std::_Exit(0);
+    }
+};
+
+// The signal is real, sent to a child process of the test in the middle of its run.
+TEST_P(StopSignalEndToEnd, RunUnwindsAndTheProcessEndsByTheSignalWithoutItsTemporaryFolder) {
+    const auto [stopSignal, oneSheet] = GetParam();
+    for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+        list(QString::fromLatin1(name), "x,y\r\n");
+    }
+    m_window.oneSheetMode = oneSheet;
+    EXPECT_EXIT(runUntilStopped(stopSignal), ::testing::KilledBySignal(stopSignal), "");
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalEndToEnd,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP), ::testing::Bool()),
+                         [](const auto& info) {
+                             const int stopSignal = std::get<0>(info.param);
+                             return std::string(stopSignal == SIGINT    ? "Interrupt"
+                                                : stopSignal == SIGTERM ? "Terminate"
+                                                                        : "HangUp") +
+                                    (std::get<1>(info.param) ? "OneSheet" : "SeparateSheets");
+                         });
+
 TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
     const QString fifo = m_files.filePath(QStringLiteral("pipe.csv"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -352,6 +404,5 @@ TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
         m_target->quit();
     }
 }
-
 }  // namespace
 }  // namespace quillbrook::import
