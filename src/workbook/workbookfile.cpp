@@ -5,16 +5,14 @@
 
 #include "platform/csvfield.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
+#include "platform/replacingfile.h"
 #include "xlsx/workbookwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
-#include <sys/stat.h>
-#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -23,50 +21,6 @@ namespace quillbrook::workbook {
 namespace {
 
 using platform::Failure;
-
-/// The permissions a newly created file would get, or those of the file being replaced.
-mode_t permissionsFor(const QString& path) {
-    struct stat existing {};
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
-        return existing.st_mode & 07777;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-/**
- * A temporary file beside the target: written by someone else, then renamed over the target, so a failed
- * save leaves the old file untouched. Removed unless committed.
- */
-class SiblingTemporary final {
-public:
-    explicit SiblingTemporary(const QString& target)
-        : m_target(target),
-          m_file(QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                 QStringLiteral(".XXXXXX")) {
-        if (!m_file.open()) {
-            throw Failure(platform::FailureNumber::PathFileAccess,
-                          QStringLiteral("%1: %2").arg(target, m_file.errorString()));
-        }
-        m_file.close();
-    }
-
-    QString path() const { return m_file.fileName(); }
-
-    void commit() {
-        const QByteArray from = QFile::encodeName(path());
-        if (::chmod(from.constData(), permissionsFor(m_target)) != 0 ||
-            ::rename(from.constData(), QFile::encodeName(m_target).constData()) != 0) {
-            throw Failure::fromErrno(errno, m_target);
-        }
-        m_file.setAutoRemove(false);
-    }
-
-private:
-    QString m_target;
-    QTemporaryFile m_file;
-};
 
 /// Counts rows written across the workbook and asks the caller now and then whether to go on.
 class ProgressCounter final {
@@ -179,10 +133,10 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
 }
 
 void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
-    SiblingTemporary temporary(path);
+    platform::ReplacingFile temporary(path);
     try {
         ProgressCounter counter(progress, totalRows(workbook));
-        xlsx::WorkbookWriter writer(QFile::encodeName(temporary.path()).toStdString());
+        xlsx::WorkbookWriter writer(platform::EncodePath(temporary.path()).toStdString());
         for (int index = 0; index < workbook.sheetCount(); ++index) {
             writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
         }
@@ -210,11 +164,7 @@ QString SaveTemporaryCopy(const Workbook& workbook) {
 }
 
 void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Failure(platform::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
+    platform::ReplacingFile file(path);
     const CellStore& cells = sheet.cells();
     std::string out = "\xEF\xBB\xBF";
     constexpr std::size_t FlushBytes = std::size_t{1} << 20;
@@ -234,10 +184,7 @@ void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progre
         }
     }
     file.write(out.data(), static_cast<qint64>(out.size()));
-    if (!file.commit()) {
-        throw Failure(platform::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
+    file.commit();
 }
 
 }  // namespace quillbrook::workbook
