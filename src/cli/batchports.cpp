@@ -1,6 +1,8 @@
 #include "batchports.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
+#include "platform/stopsignals.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +18,12 @@ platform::Failure OutOfBounds() {
 
 void PrintTo(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void PrintPathLineTo(std::FILE* stream, const QString& path) {
+    const QByteArray bytes = platform::EncodePath(path) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -88,6 +96,9 @@ QString BatchDialogs::browseForFolder(const QString&, const QString&) {
 
 void BatchShell::yield() {
     QCoreApplication::processEvents();
+    if (platform::ReceivedStopSignal() != 0) {
+        throw platform::Abandoned{};
+    }
 }
 
 QString BatchSettings::getSetting(const QString& application, const QString& section, const QString& key,

@@ -3,6 +3,9 @@
 #include "encodingcases.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
+#include "platform/nativepath.h"
+#include "platform/qtshell.h"
+#include "platform/stopsignals.h"
 #include "platform/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
@@ -18,11 +21,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,7 +130,8 @@ std::optional<std::vector<QStringList>> ReadBackWithOpenpyxl(const Workbook& boo
         return std::nullopt;
     }
     EXPECT_EQ(reader.exitCode(), 0);
-    const QJsonArray sheets = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    const QJsonArray sheets =
+        QJsonDocument::fromJson(reader.readAllStandardOutput()).object()[QStringLiteral("sheets")].toArray();
     std::vector<QStringList> rows;
     for (const QJsonValue cellValue : sheets.at(sheet).toObject()[QStringLiteral("cells")].toArray()) {
         const QJsonArray cell = cellValue.toArray();
@@ -150,24 +158,6 @@ std::optional<std::vector<QStringList>> ReadBackWithOpenpyxl(const Workbook& boo
     return rows;
 }
 
-/// A text as a .xlsx file must hold it: XML cannot carry most control characters, so they are written as the
-/// escape _xHHHH_, which openpyxl hands back as it stands.
-QString XlsxForm(const QString& text) {
-    QString escaped;
-    for (const QChar character : text) {
-        const char16_t code = character.unicode();
-        if (code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r') {
-            escaped += QStringLiteral("_x%1_")
-                           .arg(code, 4, 16, QLatin1Char('0'))
-                           .toUpper()
-                           .replace(QStringLiteral("_X"), QStringLiteral("_x"));
-        } else {
-            escaped += character;
-        }
-    }
-    return escaped;
-}
-
 class EncodingEndToEnd : public EndToEnd,
                          public ::testing::WithParamInterface<std::tuple<SourceCase, bool>> {};
 
@@ -185,11 +175,6 @@ TEST_P(EncodingEndToEnd, CellsShowEveryCharacterOfTheSource) {
     const auto saved = ReadBackWithOpenpyxl(book, sheet, m_files.path());
     if (!saved) {
         GTEST_SKIP() << "needs Debian python3-openpyxl";
-    }
-    for (QStringList& row : expected) {
-        for (QString& field : row) {
-            field = XlsxForm(field);
-        }
     }
     EXPECT_EQ(*saved, expected) << "read back by openpyxl";
 }
@@ -305,6 +290,43 @@ TEST_F(EndToEnd, EachFileIsSplitByItsOwnRulesInBothModes) {
     }
 }
 
+/// Writes a file under a name given as bytes, as an old archive may hold them; returns its path as text.
+QString WriteNativeFile(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path.toHex().constData();
+    EXPECT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+    return platform::DecodePath(path);
+}
+
+TEST_F(EndToEnd, NamesThatAreNotUtf8OrLongArriveInBothModesNamedReadably) {
+    const QByteArray folder = platform::EncodePath(m_files.path()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // The temporary folder's own name is not UTF-8 either.
+    const QByteArray temp = platform::EncodePath(m_temp.path()) + "/t\xE9mp";
+    ASSERT_EQ(::mkdir(temp.constData(), 0700), 0);
+    qputenv("TEMP", temp);
+    m_window.list.add(WriteNativeFile(folder + "/caf\xE9.csv", "a,\xE9\r\n"));
+    // Cut at 30 characters, the name would end inside the emoji.
+    const QByteArray longName = QByteArray(29, 'n') + "\xF0\x9F\x98\x80.csv";
+    m_window.list.add(WriteNativeFile(folder + '/' + longName, "b\r\n"));
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        Workbook& book = run(oneSheet);
+        EXPECT_EQ(errorTexts(), QString());
+        if (oneSheet) {
+            EXPECT_EQ(cells(book, 0),
+                      std::vector<QStringList>({{"a", QStringLiteral(u"\u00e9")}, {""}, {"b"}}));
+        } else {
+            EXPECT_EQ(book.sheetNames(),
+                      QStringList({"Sheet1", QStringLiteral(u"caf\uFFFD.csv"), QString(29, u'n')}));
+            EXPECT_EQ(cells(book, 2), std::vector<QStringList>({{"b"}}));
+        }
+        m_target->quit();
+    }
+    EXPECT_TRUE(QDir(platform::DecodePath(temp)).isEmpty());
+}
+
 TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
     constexpr qint64 sheetRows = 1048576;
     QByteArray manyRows;
@@ -359,6 +381,52 @@ TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
     }
 }
 
+class StopSignalEndToEnd : public EndToEnd, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    /// Runs the import with the window's shell and sends the signal once the temporary folder exists; ends
+    /// the process as the programs do, or normally when the run was not stopped.
+    [[noreturn]] void runUntilStopped(int stopSignal) {
+        platform::QtShell shell;
+        platform::Ports ports{m_window, m_dialogs, m_settings, *m_fileSystem, shell, m_excel};
+        platform::CatchStopSignals();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [this, stopSignal] {
+            if (!QDir(m_temp.path()).isEmpty()) {
+                ::kill(::getpid(), stopSignal);
+            }
+        });
+        watch.start(0);
+        try {
+            PushButton2_Click(ports);
+            std::_Exit(0);  // the run went on to its end despite the signal
+        } catch (const platform::Abandoned&) {
+        }
+        platform::EndIfStopSignalled();
+        std::_Exit(0);
+    }
+};
+
+// The signal is real, sent to a child process of the test in the middle of its run.
+TEST_P(StopSignalEndToEnd, RunUnwindsAndTheProcessEndsByTheSignalWithoutItsTemporaryFolder) {
+    const auto [stopSignal, oneSheet] = GetParam();
+    for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+        list(QString::fromLatin1(name), "x,y\r\n");
+    }
+    m_window.oneSheetMode = oneSheet;
+    EXPECT_EXIT(runUntilStopped(stopSignal), ::testing::KilledBySignal(stopSignal), "");
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalEndToEnd,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP), ::testing::Bool()),
+                         [](const auto& info) {
+                             const int stopSignal = std::get<0>(info.param);
+                             return std::string(stopSignal == SIGINT    ? "Interrupt"
+                                                : stopSignal == SIGTERM ? "Terminate"
+                                                                        : "HangUp") +
+                                    (std::get<1>(info.param) ? "OneSheet" : "SeparateSheets");
+                         });
+
 TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
     const QString fifo = m_files.filePath(QStringLiteral("pipe.csv"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -388,6 +456,5 @@ TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
         m_target->quit();
     }
 }
-
 }  // namespace
 }  // namespace quillbrook::import

@@ -9,11 +9,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,10 @@ public:
         openedUrls.push_back(url);
         return true;
     }
+    platform::SaveProgress saveProgress(QWidget*, const QString& fileName) override {
+        progressShownFor.push_back(fileName);
+        return [this](qint64, qint64) { return !cancelSaves; };
+    }
 
     std::deque<SaveChoice> saveAnswers;
     std::deque<QString> fileNames;
@@ -49,6 +57,8 @@ public:
     std::vector<QString> confirmations;
     std::vector<QString> errors;
     std::vector<QUrl> openedUrls;
+    std::vector<QString> progressShownFor;
+    bool cancelSaves = false;
 
 private:
     template <typename T>
@@ -186,6 +196,30 @@ TEST_F(WorkbookWindowTest, SavedWorkbookClosesWithoutAsking) {
     EXPECT_TRUE(services->saveQuestions.empty());
 }
 
+TEST_F(WorkbookWindowTest, CancelledSaveKeepsTheOldFileAndTheWorkbookOpenAndUnsaved) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.xlsx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    services->cancelSaves = true;
+    services->saveAnswers = {SaveChoice::Save};
+    services->fileNames = {path};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(services->progressShownFor, std::vector<QString>{path});
+    EXPECT_TRUE(services->errors.empty());
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.xlsx")});
+    ASSERT_EQ(application().workbooks().size(), 1u);
+    EXPECT_FALSE(application().workbooks().front()->isSaved());
+    EXPECT_EQ(SavingText(path), QStringLiteral("Saving ") + path + QStringLiteral("..."));
+}
+
 TEST_F(WorkbookWindowTest, KeysSaveSaveAgainWithoutAskingSaveAsAndClose) {
     QTemporaryDir folder;
     const QString first = folder.filePath(QStringLiteral("first.xlsx"));
@@ -207,6 +241,36 @@ TEST_F(WorkbookWindowTest, KeysSaveSaveAgainWithoutAskingSaveAsAndClose) {
     QTest::keyClick(window->grid(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(application().workbooks().empty());
     EXPECT_TRUE(services->saveQuestions.empty());
+}
+
+TEST_F(WorkbookWindowTest, CtrlPageKeysGoThroughTheSheetsAndTheMenuKeyRenamesTheCurrentOne) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const struct {
+        Qt::Key key;
+        int sheet;
+    } steps[] = {{Qt::Key_PageUp, 0},
+                 {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageUp, 0},
+                 {Qt::Key_PageDown, 1}};
+    for (const auto& step : steps) {
+        QTest::keyClick(window->grid(), step.key, Qt::ControlModifier);
+        EXPECT_EQ(application().activeWorkbook()->activeSheetIndex(), step.sheet);
+    }
+
+    services->sheetNames = {QStringLiteral("Renamed")};
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    const QPoint centre = window->sheetTabs()->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, window->sheetTabs()->mapToGlobal(centre));
+    QApplication::sendEvent(window->sheetTabs(), &menuKey);
+    QApplication::processEvents();  // without a menu the check above runs here, in this test
+    EXPECT_EQ(window->sheetTabs()->tabText(1), QStringLiteral("Renamed"));
 }
 
 TEST_F(WorkbookWindowTest, RenameFromTheTabFollowsTheNameRules) {
