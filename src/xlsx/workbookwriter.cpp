@@ -208,6 +208,9 @@ void WorkbookWriter::reserve(std::size_t bytes) {
 }
 
 void WorkbookWriter::put(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;  // an empty view may hold no pointer at all, which memcpy must not be given
+    }
     std::memcpy(m_cursor, bytes.data(), bytes.size());
     m_cursor += bytes.size();
 }
