@@ -3,11 +3,13 @@
 #include "encodingcases.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
+#include "platform/failure.h"
 #include "platform/qtshell.h"
 #include "platform/stopsignals.h"
 #include "platform/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/limitedfolder.h"
 #include "support/testfiles.h"
 #include "workbook/workbookautomation.h"
 
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -638,6 +641,75 @@ TEST_F(EndToEnd, TenThousandFilesArriveInBothModes) {
         }
         EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
         m_target->quit();
+    }
+}
+
+/// The fallback where no size-limited file system can be mounted: every text file written under the folder
+/// fails as a full disk does.
+class FullFolderFileSystem final : public platform::FileSystemObject {
+public:
+    FullFolderFileSystem(platform::FileSystemObject& real, QString folder)
+        : m_real(real), m_folder(std::move(folder)) {}
+
+    platform::Folder getFolder(const QString& path) override { return m_real.getFolder(path); }
+    QStringList subFolders(const platform::Folder& folder) override { return m_real.subFolders(folder); }
+    int attributes(const QString& path) override { return m_real.attributes(path); }
+    QStringList fileNames(const QString& folder) override { return m_real.fileNames(folder); }
+    std::unique_ptr<platform::TextStream> openAsTextStream(const QString& path,
+                                                           platform::TextFormat format) override {
+        return m_real.openAsTextStream(path, format);
+    }
+    std::unique_ptr<platform::TextStream> openTextFile(const QString& path, platform::IoMode mode,
+                                                       platform::TextFormat format) override {
+        if (path.startsWith(m_folder + QLatin1Char('/'))) {
+            throw platform::Failure::fromErrno(ENOSPC, path);
+        }
+        return m_real.openTextFile(path, mode, format);
+    }
+    void deleteFile(const QString& path, bool force) override { m_real.deleteFile(path, force); }
+
+private:
+    platform::FileSystemObject& m_real;
+    QString m_folder;
+};
+
+TEST_F(EndToEnd, FullTemporaryFolderIsReportedAndLeavesNothingBehind) {
+    testing::LimitedFolder full(64 * 1024);
+    QTemporaryDir fallback;
+    const QString temp = full.isValid() ? full.path() : fallback.path();
+    qputenv("TEMP", QFile::encodeName(temp));
+    FullFolderFileSystem failing(*m_fileSystem, temp);
+    platform::Ports ports{m_window, m_dialogs, m_settings, full.isValid() ? *m_fileSystem : failing,
+                          m_shell,  m_excel};
+    list(QStringLiteral("small.csv"), "s,1");
+    list(QStringLiteral("big.csv"), QByteArray("b,1\n").repeated(80 * 1024));
+    list(QStringLiteral("last.csv"), "l,2");
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        m_dialogs.boxes.clear();
+        m_window.oneSheetMode = oneSheet;
+        PushButton2_Click(ports);
+        const QString noSpace = QStringLiteral(": No space left on device");
+        ASSERT_FALSE(m_dialogs.boxes.empty());
+        EXPECT_TRUE(m_dialogs.boxes.front().text.contains(noSpace)) << errorTexts().toStdString();
+        if (!oneSheet && full.isValid()) {
+            // Only the file that does not fit is lost; the others have their sheets.
+            auto target = m_excel.attach();
+            Workbook* book = static_cast<WorkbookApplication*>(target.get())->activeWorkbook();
+            ASSERT_NE(book, nullptr);
+            EXPECT_EQ(book->sheetNames(), QStringList({"Sheet1", "small.csv", "last.csv"}));
+            EXPECT_EQ(m_dialogs.boxes.size(), 1u) << errorTexts().toStdString();
+            EXPECT_TRUE(m_dialogs.boxes.front().text.startsWith(temp)) << errorTexts().toStdString();
+        }
+        EXPECT_TRUE(QDir(temp).isEmpty());
+        EXPECT_FALSE(IsImportRunning());
+        try {
+            for (;;) {
+                m_excel.attach()->quit();
+            }
+        } catch (const std::exception&) {
+            // no instance left running
+        }
     }
 }
 
