@@ -8,17 +8,19 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace quillbrook::workbook {
 
@@ -81,6 +83,44 @@ private:
     QString m_target;
     QTemporaryFile m_file;
 };
+
+/// An open file descriptor, closed when it goes unless close() was called.
+class Descriptor final {
+public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~Descriptor() {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_descriptor; }
+    /// @return 0, or -1 with errno set.
+    int close() {
+        const int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return ::close(descriptor);
+    }
+
+private:
+    int m_descriptor;
+};
+
+/// Writes every byte; throws the system's text for the failure, naming path.
+void WriteAll(int descriptor, std::string_view bytes, const QString& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Failure::fromErrno(errno, path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
 
 /// Owns the libxlsxwriter workbook; closes it unchecked only when an error is already on its way.
 class XlsxDocument final {
@@ -253,10 +293,11 @@ QString SaveTemporaryCopy(const Workbook& workbook) {
 }
 
 void SaveCsv(const Sheet& sheet, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Failure(platform::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(path, file.errorString()));
+    // Written by plain POSIX calls, so that a full or refusing disk is reported in the system's own words.
+    SiblingTemporary temporary(path);
+    Descriptor file(::open(QFile::encodeName(temporary.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0) {
+        throw Failure::fromErrno(errno, path);
     }
     const CellStore& cells = sheet.cells();
     std::string out = "\xEF\xBB\xBF";
@@ -270,15 +311,15 @@ void SaveCsv(const Sheet& sheet, const QString& path) {
         }
         out += "\r\n";
         if (out.size() >= FlushBytes) {
-            file.write(out.data(), static_cast<qint64>(out.size()));
+            WriteAll(file.get(), out, path);
             out.clear();
         }
     }
-    file.write(out.data(), static_cast<qint64>(out.size()));
-    if (!file.commit()) {
-        throw Failure(platform::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(path, file.errorString()));
+    WriteAll(file.get(), out, path);
+    if (file.close() != 0) {
+        throw Failure::fromErrno(errno, path);
     }
+    temporary.commit();
 }
 
 }  // namespace quillbrook::workbook
