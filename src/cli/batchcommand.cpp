@@ -56,7 +56,7 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
     CollectPaths(options, ports, dialogs);
     if (options.list) {
         for (const QString& path : window.list().entries()) {
-            PrintTo(streams.out, path + QLatin1Char('\n'));
+            PrintPathLineTo(streams.out, path);
         }
     } else {
         import::PushButton2_Click(ports);

@@ -1,6 +1,7 @@
 #include "batchports.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 #include "platform/stopsignals.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,12 @@ platform::Failure OutOfBounds() {
 
 void PrintTo(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void PrintPathLineTo(std::FILE* stream, const QString& path) {
+    const QByteArray bytes = platform::EncodePath(path) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
