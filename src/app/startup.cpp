@@ -90,7 +90,7 @@ bool ReadTruthValue(const QString& text) {
     bool isNumber = false;
     const double number = QLocale::c().toDouble(trimmed, &isNumber);
     if (!isNumber || std::isnan(number)) {
-        throw platform::Failure(platform::FailureNumber::TypeMismatch, QStringLiteral("Type mismatch"));
+        throw platform::Failure(platform::KnownFailure::TypeMismatch);
     }
     return number != 0.0;
 }

@@ -4,6 +4,7 @@
 #include "platform/failure.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <array>
 #include <cerrno>
@@ -113,10 +114,41 @@ bool Rftsfso::DetectUnicode(const QString& path) {
     return length >= 2 && (StartsWith(head, {0xFF, 0xFE}) || StartsWith(head, {0xFE, 0xFF}));
 }
 
+bool IsKnownEncoding(const QString& name) {
+    return !name.isEmpty() && QStringDecoder(name.toUtf8().constData()).isValid();
+}
+
+QString ReadEncodedText(const QString& path, const QString& encoding) {
+    constexpr qsizetype BlockSize = 1 << 20;
+    QStringDecoder decoder(encoding.toUtf8().constData());
+    if (!decoder.isValid()) {
+        throw platform::Failure(platform::KnownFailure::InvalidCall);
+    }
+    BinaryFile file(path);
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    QString text;
+    for (;;) {
+        const qsizetype got = file.read(block.data(), BlockSize);
+        if (got == 0) {
+            break;
+        }
+        text += decoder.decode(QByteArrayView(block.constData(), got));
+    }
+    // A sequence cut off by the end of the file still shows as one replacement character.
+    text += decoder.decode(QByteArrayView());
+    return text;
+}
+
 std::vector<QString> Rftsfso::LoadFileText(const QString& path) {
     m_isUnicodeFile = DetectUnicode(path);
     if (m_isUtf8File) {
         return {ReadUtf8Text(path)};
+    }
+    if (!m_isUnicodeFile && !m_fallbackEncoding.isEmpty() && !IsUtf8Content(path)) {
+        // Written back as UTF-8 with its mark, the text keeps every character the fallback gave it.
+        QString text = ReadEncodedText(path, m_fallbackEncoding);
+        m_isUtf8File = true;
+        return {std::move(text)};
     }
     return ReadTextPieces(path);
 }
