@@ -4,6 +4,7 @@
 #include "app/samplefiles.h"
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
+#include "platform/characters.h"
 #include "platform/errorbox.h"
 #include "platform/failure.h"
 #include "platform/filesystem.h"
@@ -72,7 +73,7 @@ QString TitleFromProductName(const QString& productName) {
     do {
         const qsizetype lastSpace = title.lastIndexOf(QLatin1Char(' '));
         if (lastSpace < 0) {
-            return title.left(MaxTitleLength);
+            return platform::LeftWholeCharacters(title, MaxTitleLength);
         }
         title.truncate(lastSpace);
     } while (title.size() > MaxTitleLength);
@@ -89,7 +90,8 @@ bool ReadTruthValue(const QString& text) {
     }
     bool isNumber = false;
     const double number = QLocale::c().toDouble(trimmed, &isNumber);
-    if (!isNumber || std::isnan(number)) {
+    // Only real numbers are numbers: the C locale also reads "inf" and "nan".
+    if (!isNumber || !std::isfinite(number)) {
         throw platform::Failure(platform::KnownFailure::TypeMismatch);
     }
     return number != 0.0;

@@ -1,8 +1,10 @@
 #include "cli/batchcommand.h"
 #include "platform/apptitle.h"
+#include "platform/nativepath.h"
 #include "workbook/workbookautomation.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -16,5 +18,10 @@ int main(int argc, char** argv) {
     quillbrook::workbook::WorkbookAutomation excel(quillbrook::workbook::Display::Headless);
     quillbrook::cli::BatchStreams streams;
     streams.progress = ::isatty(STDERR_FILENO) == 1;
-    return quillbrook::cli::RunBatchCommand(application.arguments().mid(1), *fileSystem, excel, streams);
+    // Paths arrive as bytes; QCoreApplication::arguments() would lose those that are not UTF-8.
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index) {
+        arguments.append(quillbrook::platform::DecodePath(argv[index]));
+    }
+    return quillbrook::cli::RunBatchCommand(arguments, *fileSystem, excel, streams);
 }

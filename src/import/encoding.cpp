@@ -2,8 +2,8 @@
 
 #include "platform/codepage.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <array>
@@ -24,7 +24,7 @@ namespace {
 class BinaryFile final {
 public:
     explicit BinaryFile(const QString& path) : m_path(path) {
-        m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        m_descriptor = ::open(platform::EncodePath(path).constData(), O_RDONLY | O_CLOEXEC);
         if (m_descriptor < 0) {
             throw platform::Failure::fromErrno(errno, path);
         }

@@ -1,6 +1,8 @@
 #include "excelhelpers.h"
 
 #include "platform/apptitle.h"
+#include "platform/characters.h"
+#include "platform/nativepath.h"
 
 namespace quillbrook::import {
 
@@ -70,10 +72,10 @@ bool WarnExcelOpen(platform::ExcelAutomation& excel, platform::Dialogs& dialogs)
 }
 
 QString SheetNameFromFile(const QString& fileName) {
-    QString name = fileName;
+    QString name = platform::ShownPath(fileName);
     name.remove(QLatin1Char('['));
     name.remove(QLatin1Char(']'));
-    return name.left(30);
+    return platform::LeftWholeCharacters(name, 30);
 }
 
 bool SheetExists(const platform::ExcelApplication& workbook, const QString& name) {

@@ -2,10 +2,10 @@
 
 #include "import/encoding.h"
 #include "import/excelhelpers.h"
+#include "import/joinedrows.h"
 #include "platform/apptitle.h"
 #include "platform/failure.h"
-
-#include <QFile>
+#include "platform/nativepath.h"
 
 #include <climits>
 #include <optional>
@@ -68,7 +68,7 @@ QString NoFilesAddedText() {
 }
 
 QString ProcessingText(const QString& path) {
-    return QStringLiteral("Processing: ") + FileNameOf(path);
+    return QStringLiteral("Processing: ") + platform::ShownPath(FileNameOf(path));
 }
 
 QString ProgressBarRestText() {
@@ -82,7 +82,7 @@ QString FileNameOf(const QString& path) {
 
 void DeleteTempFile(platform::Shell& shell, platform::FileSystemObject& fileSystem, const QString& path) {
     shell.yield();
-    if (::unlink(QFile::encodeName(path).constData()) == 0) {
+    if (::unlink(platform::EncodePath(path).constData()) == 0) {
         return;
     }
     try {
@@ -213,6 +213,7 @@ void ImportRun::oneSheetMode() {
                 [&] { joined = fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
 
     Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
+    JoinedRows rows;
     int count = 0;
     m_trap.step(116, [&] { count = m_ports.window.fileList().count(); });
     for (int position = 1; position <= count; ++position) {
@@ -225,10 +226,13 @@ void ImportRun::oneSheetMode() {
         if (!m_trap.step(128, [&] { pieces = text.LoadFileText(path); })) {
             continue;
         }
-        for (const QString& piece : pieces) {
-            m_trap.step(130, [&] { Stream(joined).write(piece); });
-        }
-        m_trap.step(142, [&] { Stream(joined).write(QStringLiteral("\r\n")); });
+        m_trap.step(130, [&] {
+            const platform::CsvLosses lost = rows.append(pieces, Stream(joined));
+            if (lost.any()) {
+                throw Failure(platform::FailureNumber::ApplicationDefined,
+                              platform::LossDescription(FileNameOf(path), lost, rows.limits()));
+            }
+        });
     }
     m_trap.step(146, [&] { Stream(joined).close(); });
 
@@ -277,9 +281,10 @@ void ImportRun::separateSheetMode() {
         QString tempPath;
         bool written = true;
         for (std::size_t index = 0; index < pieces.size() && written; ++index) {
-            written = m_trap.step(196, [&] { tempPath = m_temp.filePath(); }) && m_trap.step(198, [&] {
-                text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
-            });
+            written = m_trap.step(196, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
+                      m_trap.step(198, [&] {
+                          text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
+                      });
         }
 
         bool copied = false;

@@ -1,8 +1,7 @@
 #include "tempfolder.h"
 
 #include "platform/failure.h"
-
-#include <QFile>
+#include "platform/nativepath.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +12,7 @@ namespace quillbrook::import {
 
 QString TempFolder::parentFolder() {
     for (const char* variable : {"TEMP", "TMPDIR"}) {
-        const QString value = qEnvironmentVariable(variable);
+        const QString value = platform::DecodePath(qgetenv(variable));
         if (!value.isEmpty()) {
             return value;
         }
@@ -21,22 +20,25 @@ QString TempFolder::parentFolder() {
     return QStringLiteral("/tmp");
 }
 
-QString TempFolder::filePath() {
+QString TempFolder::filePath(const QString& name) {
     if (m_folder.isEmpty()) {
         const QString parent = parentFolder();
-        QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/quillbrook-XXXXXX"));
+        QByteArray pattern = platform::EncodePath(parent + QStringLiteral("/quillbrook-XXXXXX"));
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw platform::Failure::fromErrno(errno, parent);
         }
-        m_folder = QFile::decodeName(pattern);
+        m_folder = platform::DecodePath(pattern);
     }
-    return m_folder + QStringLiteral("/1.csv");
+    // A name that is no file name of its own would leave the folder or name it.
+    const bool plainName = !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+                           !name.contains(QLatin1Char('/'));
+    return m_folder + QLatin1Char('/') + (plainName ? name : QStringLiteral("1.csv"));
 }
 
 TempFolder::~TempFolder() {
     if (!m_folder.isEmpty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_folder).toStdString()),
+        std::filesystem::remove_all(std::filesystem::path(platform::EncodePath(m_folder).toStdString()),
                                     ignored);
     }
 }

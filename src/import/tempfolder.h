@@ -19,9 +19,12 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    /// The temporary file's path. Throws platform::Failure with the platform's text when the folder cannot
-    /// be made; a later call tries again.
-    QString filePath();
+    /**
+     * The path of a temporary file in the folder: "1.csv", or the given name, so that what the spreadsheet
+     * says about its copy of a source names the source's file. Throws platform::Failure with the platform's
+     * text when the folder cannot be made; a later call tries again.
+     */
+    QString filePath(const QString& name = QString());
 
     /// The folder, or "" while none has been made.
     QString folder() const { return m_folder; }

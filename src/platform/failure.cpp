@@ -1,5 +1,7 @@
 #include "failure.h"
 
+#include "nativepath.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -61,7 +63,7 @@ Failure Failure::fromErrno(int errorNumber, const QString& path) {
     if (path.isEmpty()) {
         return Failure(number, text);
     }
-    Failure failure(number, path + QStringLiteral(": ") + text);
+    Failure failure(number, ShownPath(path) + QStringLiteral(": ") + text);
     failure.m_path = path;
     failure.m_reason = text;
     return failure;

@@ -1,6 +1,7 @@
 #include "filelistmodel.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
 namespace quillbrook::platform {
 
@@ -21,7 +22,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     }
     // No tool tip per row: the list's own tool tip explains how to use it.
     if (role == Qt::DisplayRole) {
-        return m_texts.at(index.row());
+        return platform::ShownPath(m_texts.at(index.row()));
     }
     return {};
 }

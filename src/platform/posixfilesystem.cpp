@@ -1,9 +1,8 @@
 #include "posixfilesystem.h"
 
 #include "failure.h"
+#include "nativepath.h"
 #include "textstreams.h"
-
-#include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +18,7 @@ namespace {
 
 /// The path without trailing separators, so that lstat describes a link itself rather than its target.
 QByteArray withoutTrailingSeparators(const QString& path) {
-    QByteArray encoded = QFile::encodeName(path);
+    QByteArray encoded = EncodePath(path);
     while (encoded.size() > 1 && encoded.endsWith('/')) {
         encoded.chop(1);
     }
@@ -49,7 +48,7 @@ struct PathStatus {
     int targetError = 0;  ///< errno of following a broken link, else 0
 };
 
-/// One lstat, a stat only for links, one access: the fewest calls that give the whole attribute value.
+/// One lstat and a stat only for links: the fewest calls that give the whole attribute value.
 PathStatus describe(const QString& path) {
     const QByteArray encoded = withoutTrailingSeparators(path);
     PathStatus status;
@@ -65,7 +64,7 @@ PathStatus describe(const QString& path) {
         }
     }
     status.attributes |= typeFlags(status.target);
-    if (::access(encoded.constData(), W_OK) != 0) {
+    if (HasNoWriteBit(status.target.st_mode)) {
         status.attributes |= Attribute::ReadOnly;
     }
     return status;
@@ -89,7 +88,7 @@ EntryKind kindOf(int folderFd, const dirent& entry) {
 /// One read of a folder: the sorted bare names of its subfolders and, when asked for, of its regular files.
 /// Never "." or "..".
 FolderEntries readFolder(const QString& folder, bool wantFolders, bool wantFiles) {
-    DIR* const dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* const dir = ::opendir(EncodePath(folder).constData());
     if (dir == nullptr) {
         throw Failure::fromErrno(errno, folder);
     }
@@ -107,11 +106,10 @@ FolderEntries readFolder(const QString& folder, bool wantFolders, bool wantFiles
             continue;
         }
         const EntryKind kind = kindOf(fd, *entry);
-        // What QFile::decodeName does on Linux in Qt 6, without its detour through the system codec.
         if (kind == EntryKind::Folder && wantFolders) {
-            folders.append(QString::fromUtf8(name));
+            folders.append(DecodePath(name));
         } else if (kind == EntryKind::RegularFile && wantFiles) {
-            files.append(QString::fromUtf8(name));
+            files.append(DecodePath(name));
         }
     }
     const int readError = errno;
@@ -129,6 +127,10 @@ FolderEntries readFolder(const QString& folder, bool wantFolders, bool wantFiles
 }
 
 }  // namespace
+
+bool HasNoWriteBit(mode_t mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 void SortLikeWindowsListing(QStringList& names) {
     std::sort(names.begin(), names.end(), [](const QString& left, const QString& right) {
@@ -200,7 +202,7 @@ bool PathExists(const QString& path) {
         return false;
     }
     struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::stat(EncodePath(path).constData(), &status) == 0;
 }
 
 }  // namespace quillbrook::platform

@@ -10,7 +10,8 @@ namespace quillbrook::platform {
  * The file-system object over POSIX calls.
  *
  * Attribute values: Directory for a folder, Archive for every regular file, Hidden when the last name starts
- * with ".", ReadOnly when access(W_OK) refuses the current user, ReparsePoint for a symbolic link together
+ * with ".", ReadOnly when the mode holds no write bit at all (the same
+ * for every user, root included), ReparsePoint for a symbolic link together
  * with its target's flags. A broken link reports ReparsePoint (plus Hidden for a dot name) and nothing else:
  * it exists as an entry, but there is no target to describe. System is never set.
  *
@@ -35,6 +36,10 @@ private:
     dev_t m_rootDevice = 0;
     ino_t m_rootInode = 0;
 };
+
+/// True when the mode holds no write bit for anyone, as `chmod a-w` leaves it: what read-only means here, for
+/// every user alike (root may write anything, so asking the kernel would make the answer depend on who asks).
+bool HasNoWriteBit(mode_t mode);
 
 /// Sorts names as Windows' file system returns them: ignoring letter case, ties broken by the exact name.
 void SortLikeWindowsListing(QStringList& names);

@@ -2,9 +2,10 @@
 
 #include "codepage.h"
 #include "failure.h"
+#include "nativepath.h"
+#include "posixfilesystem.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -64,7 +65,7 @@ private:
 // Opened without blocking so that a FIFO without a partner cannot hang the program, then switched back to
 // ordinary blocking reads and writes.
 FileDescriptor openFile(const QString& path, int flags, bool missingIsFileNotFound) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     int descriptor = -1;
     do {
         descriptor = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -448,7 +449,7 @@ std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode
 }
 
 void DeleteFileForced(const QString& path, bool force) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     struct stat status {};
     if (::lstat(native.constData(), &status) != 0) {
         throw fileFailure(errno, path);
@@ -457,7 +458,7 @@ void DeleteFileForced(const QString& path, bool force) {
         throw Failure::fromErrno(EISDIR, path);
     }
     // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
-    if (!force && S_ISREG(status.st_mode) && ::access(native.constData(), W_OK) != 0) {
+    if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
         throw Failure::fromErrno(EACCES, path);
     }
     if (::unlink(native.constData()) != 0) {

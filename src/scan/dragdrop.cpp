@@ -3,7 +3,9 @@
 #include "folderfiles.h"
 
 #include "platform/errorbox.h"
+#include "platform/nativepath.h"
 
+#include <QSysInfo>
 #include <QUrl>
 
 namespace quillbrook::scan {
@@ -22,6 +24,21 @@ void addDroppedPath(platform::Ports& ports, const QString& path) {
     }
 }
 
+/// Whether a file address names this machine: no host, "localhost", or the machine's own name, as file
+/// managers write them.
+bool namesThisMachine(const QUrl& url) {
+    const QString host = url.host();
+    return host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+           host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+}
+
+/// The path of a local file address, byte for byte: the percent-escapes of a name that is not UTF-8 are the
+/// name's own bytes.
+QString localPathOf(const QUrl& url) {
+    const QByteArray escaped = url.path(QUrl::FullyEncoded).toLatin1();
+    return platform::DecodePath(QByteArray::fromPercentEncoding(escaped));
+}
+
 }  // namespace
 
 bool OffersFileList(const QMimeData& data) {
@@ -34,8 +51,9 @@ QStringList DroppedPaths(const QMimeData& data) {
         return paths;
     }
     for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) {
-            paths.append(url.toLocalFile());
+        if (url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0 && namesThisMachine(url) &&
+            !url.path().isEmpty()) {
+            paths.append(localPathOf(url));
         }
     }
     return paths;

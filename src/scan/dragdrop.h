@@ -14,7 +14,8 @@ inline constexpr auto DropHandlerName = "ListView1_OLEDragDrop";
 /// True when the drag offers a file list: a text/uri-list naming at least one local file or folder.
 bool OffersFileList(const QMimeData& data);
 
-/// The local paths of the drag's file list, in the source's order; other addresses are left out.
+/// The local paths of the drag's file list, in the source's order. A file address with the host "localhost"
+/// or this machine's name is local too; addresses of other hosts and schemes are left out.
 QStringList DroppedPaths(const QMimeData& data);
 
 /**

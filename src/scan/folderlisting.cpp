@@ -1,9 +1,7 @@
 #include "folderlisting.h"
 
 #include "platform/failure.h"
-
-#include <QFile>
-#include <QStringEncoder>
+#include "platform/nativepath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,16 +79,8 @@ bool isOpenableAt(int folderFd, const char* name) {
     return ::fstatat(folderFd, name, &status, 0) == 0 && S_ISREG(status.st_mode) && opens(folderFd, name);
 }
 
-/// opens() for a name given as text, converted on the stack: a name is at most NAME_MAX bytes on disk.
 bool opensName(int folderFd, const QString& name) {
-    char encoded[4 * 256];
-    if (name.size() * 3 >= static_cast<qsizetype>(sizeof(encoded))) {
-        return opens(folderFd, name.toUtf8().constData());
-    }
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
-    char* const end = toUtf8.appendToBuffer(encoded, name);
-    *end = '\0';
-    return opens(folderFd, encoded);
+    return opens(folderFd, platform::EncodePath(name).constData());
 }
 
 }  // namespace
@@ -114,7 +104,7 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
 }
 
 bool IsOpenableFile(const QString& path) {
-    return !path.isEmpty() && isOpenableAt(AT_FDCWD, QFile::encodeName(path).constData());
+    return !path.isEmpty() && isOpenableAt(AT_FDCWD, platform::EncodePath(path).constData());
 }
 
 QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QString& folder,
@@ -131,7 +121,7 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
     // The listing has just read each name's type from the folder (it follows links), which is the stat that
     // IsOpenableFile makes before it opens. So each match is only opened, relative to the folder's own
     // descriptor: no path walk and no second stat for every file.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(platform::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const WildcardPattern wildcard(pattern);
     const QString prefix = folder.endsWith(Separator) ? folder : folder + Separator;
     QStringList result;

@@ -38,16 +38,13 @@ const platform::Folder& requireFolder(const std::optional<platform::Folder>& fol
     return *folder;
 }
 
-/// One folder entry of a walk, with what the walk has already learnt about it. Each entry is looked at when
-/// its level is scanned; the merges then ask again at every level it passes through, and answering from here
-/// spares the file system a dozen identical queries per folder of a deep tree. Only successful looks are
-/// kept, so a failure is met again where it happened.
+/// One folder entry of a walk, with what the walk has already learnt about it. The existence tests ask the
+/// file system every time (a folder may vanish, and a path the kernel refuses, such as one longer than
+/// PATH_MAX, must fail them), but the folder object of a successful look is kept for the merges that follow.
 struct Entry {
-    enum class Kind { Unknown, Folder, NotFolder };
-
     QString path;
-    Kind kind = Kind::Unknown;  ///< Folder once its parent listed it as a subfolder or a look found it one
     std::optional<platform::Folder> folder;
+    bool reported = false;  ///< an error box has named this folder; it never gets a second one
 };
 
 using Level = QList<Entry>;
@@ -83,7 +80,6 @@ private:
     /// @return whether the entry was removed from its level.
     bool scanEntry(LevelGuard& guard, Entry& entry, Level& next);
     void enumerate(const Entry& entry, const platform::Folder& folder, Level& next);
-    bool isFolder(Entry& entry);
     const platform::Folder& folderObject(Entry& entry);
 
     const WalkContext& m_context;
@@ -96,21 +92,25 @@ public:
         : m_trap(context.dialogs, context.reporter, platform::HandlerLocation::GetSubDirectories2016()) {}
 
     /// Runs one action of an entry; false when the entry is to be abandoned, and then `dropped` tells
-    /// whether the failure rule removes it.
+    /// whether the failure rule removes it. Until the level's first enumeration a failure is reported, once
+    /// per folder: a folder that cannot be looked at is abandoned then, rather than failing each later step.
     template <typename Action>
-    bool run(int line, bool& dropped, Action&& action) {
-        if (!m_silent) {
-            m_trap.step(line, std::forward<Action>(action));
-            return true;
-        }
+    bool run(Entry& entry, int line, bool& dropped, Action&& action) {
+        std::exception_ptr failed;
         try {
             std::forward<Action>(action)();
             return true;
         } catch (const platform::Failure& failure) {
             dropped = failure.number() == platform::FailureNumber::PermissionDenied ||
                       failure.number() == platform::FailureNumber::PathNotFound;
+            failed = std::current_exception();
         } catch (const std::exception&) {
             // Any other failure leaves the entry in place, as unreadable folders are the only ones dropped.
+            failed = std::current_exception();
+        }
+        if (!m_silent && !entry.reported) {
+            entry.reported = true;
+            m_trap.step(line, [&] { std::rethrow_exception(failed); });
         }
         return false;
     }
@@ -139,14 +139,6 @@ Level Walk::scanLevel(Level& level) {
     return next;
 }
 
-bool Walk::isFolder(Entry& entry) {
-    if (entry.kind == Entry::Kind::Unknown) {
-        entry.kind =
-            IsFolderPath(m_context.fileSystem, entry.path) ? Entry::Kind::Folder : Entry::Kind::NotFolder;
-    }
-    return entry.kind == Entry::Kind::Folder;
-}
-
 const platform::Folder& Walk::folderObject(Entry& entry) {
     if (!entry.folder) {
         entry.folder = m_context.fileSystem.getFolder(entry.path);
@@ -155,7 +147,7 @@ const platform::Folder& Walk::folderObject(Entry& entry) {
 }
 
 bool Walk::scanEntry(LevelGuard& guard, Entry& entry, Level& next) {
-    if (!isFolder(entry)) {
+    if (!IsFolderPath(m_context.fileSystem, entry.path)) {
         return false;
     }
     if (encodedLength(entry.path) >= PathLimit) {
@@ -163,14 +155,14 @@ bool Walk::scanEntry(LevelGuard& guard, Entry& entry, Level& next) {
     }
     bool dropped = false;
     std::optional<platform::Folder> folder;  // a failed look leaves none, never the previous entry's
-    if (!guard.run(WalkLine::FolderObject, dropped, [&] { folder = folderObject(entry); })) {
+    if (!guard.run(entry, WalkLine::FolderObject, dropped, [&] { folder = folderObject(entry); })) {
         return dropped;
     }
-    if (!guard.run(WalkLine::FolderYield, dropped, [&] { m_context.shell.yield(); })) {
+    if (!guard.run(entry, WalkLine::FolderYield, dropped, [&] { m_context.shell.yield(); })) {
         return dropped;
     }
-    bool eligible = true;  // a failed test counts as passed
-    if (!guard.run(WalkLine::EligibilityTest, dropped,
+    bool eligible = true;
+    if (!guard.run(entry, WalkLine::EligibilityTest, dropped,
                    [&] { eligible = IsScanEligible(requireFolder(folder)); })) {
         return dropped;
     }
@@ -181,7 +173,8 @@ bool Walk::scanEntry(LevelGuard& guard, Entry& entry, Level& next) {
         return true;
     }
     guard.beginEnumeration();
-    guard.run(WalkLine::EnumerationStart, dropped, [&] { enumerate(entry, requireFolder(folder), next); });
+    guard.run(entry, WalkLine::EnumerationStart, dropped,
+              [&] { enumerate(entry, requireFolder(folder), next); });
     return dropped;
 }
 
@@ -193,7 +186,7 @@ void Walk::enumerate(const Entry& entry, const platform::Folder& folder, Level& 
             name == QStringLiteral(".") || name == QStringLiteral("..")) {
             continue;
         }
-        next.append(Entry{entry.path + name + Separator, Entry::Kind::Folder, std::nullopt});
+        next.append(Entry{entry.path + name + Separator, std::nullopt, false});
     }
 }
 
@@ -201,11 +194,23 @@ void Walk::merge(Level& level, Level&& child) {
     platform::Trap trap(m_context.dialogs, m_context.reporter,
                         platform::HandlerLocation::GetSubDirectories2016());
     for (Entry& entry : child) {
-        if (!trap.test(WalkLine::MergeExistenceTest, [&] { return isFolder(entry); })) {
+        if (!IsFolderPath(m_context.fileSystem, entry.path)) {
             continue;
         }
         trap.step(WalkLine::MergeYield, [&] { m_context.shell.yield(); });
-        if (trap.test(WalkLine::MergeEligibilityTest, [&] { return IsScanEligible(folderObject(entry)); })) {
+        // A folder that exists but cannot be looked at is left out, with one box at most over all the levels
+        // it would pass through.
+        bool eligible = false;
+        try {
+            eligible = IsScanEligible(folderObject(entry));
+        } catch (const std::exception&) {
+            const std::exception_ptr failed = std::current_exception();
+            if (!entry.reported) {
+                entry.reported = true;
+                trap.step(WalkLine::MergeEligibilityTest, [&] { std::rethrow_exception(failed); });
+            }
+        }
+        if (eligible) {
             trap.step(WalkLine::MergeAppend, [&] { level.append(std::move(entry)); });
         }
     }
@@ -218,7 +223,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, const WalkContext
     Level seeds;
     seeds.reserve(folders.size());
     for (const QString& folder : folders) {
-        seeds.append(Entry{folder, Entry::Kind::Unknown, std::nullopt});
+        seeds.append(Entry{folder, std::nullopt, false});
     }
     Level next = walk.scanLevel(seeds);
     if (recurse) {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace quillbrook::ui {
 
@@ -18,6 +19,8 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_model(new pla
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows scroll whole: the top row is always shown in full, and one scroll step is one row.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     // Rows are moved by the window's pointer handling, never by the view's own drag and drop or scrolling.
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setDragEnabled(false);
@@ -60,6 +63,15 @@ void FileListView::setItemText(int position, const QString& text) {
     m_model->setTextAt(position - 1, text);
 }
 
+void FileListView::exchangeEntries(int picked, int other) {
+    m_model->checkPosition(picked);
+    m_model->checkPosition(other);
+    const QString pickedText = m_model->textAt(picked - 1);
+    m_model->setTextAt(picked - 1, m_model->textAt(other - 1));
+    m_model->setTextAt(other - 1, pickedText);
+    selectPosition(other);
+}
+
 void FileListView::selectPosition(int position) {
     m_model->checkPosition(position);
     const QModelIndex entry = m_model->index(position - 1, 0);
@@ -71,7 +83,23 @@ void FileListView::ensureVisible(int position) {
     scrollTo(m_model->index(position - 1, 0), QAbstractItemView::EnsureVisible);
 }
 
+void FileListView::scrollOneRowToward(int position) {
+    m_model->checkPosition(position);
+    const QRect row = visualRect(m_model->index(position - 1, 0));
+    const QRect shown = viewport()->rect();
+    QScrollBar& scroll = *verticalScrollBar();
+    // In whole-row scrolling the scroll bar counts rows.
+    if (row.top() < shown.top()) {
+        scroll.setValue(scroll.value() - 1);
+    } else if (row.bottom() > shown.bottom()) {
+        scroll.setValue(scroll.value() + 1);
+    }
+}
+
 int FileListView::hitTest(const QPoint& point) const {
+    if (!viewport()->rect().contains(point)) {
+        return 0;
+    }
     const QModelIndex entry = indexAt(point);
     return entry.isValid() ? entry.row() + 1 : 0;
 }
@@ -89,6 +117,10 @@ int FileListView::positionOf(const QPersistentModelIndex& entry) {
 
 void FileListView::addColumnHeader(const QString& text) {
     m_model->addHeader(text);
+    // The list is known by its first column's heading, as a sighted user knows it.
+    if (accessibleName().isEmpty()) {
+        setAccessibleName(text);
+    }
 }
 
 void FileListView::mousePressEvent(QMouseEvent* event) {
@@ -115,7 +147,13 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
     m_buttonHeld = event->buttons() != Qt::NoButton;
+    // A press on the selected row leaves the view to select on release whatever row is under the pointer;
+    // after a move that scrolled, that is a row the moved entry passed, and the selection stays with it.
+    const int selected = selectedPosition();
     QTreeView::mouseReleaseEvent(event);
+    if (selected != 0 && selectedPosition() != selected) {
+        selectPosition(selected);
+    }
     if (m_handlers.mouseUp) {
         m_handlers.mouseUp(event->position().toPoint());
     }
@@ -133,9 +171,26 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
 }
 
+void FileListView::moveSelectedEntry(int step) {
+    const int selected = selectedPosition();
+    const int other = selected + step;
+    if (selected == 0 || other < 1 || other > count()) {
+        return;
+    }
+    exchangeEntries(selected, other);
+    ensureVisible(other);
+}
+
 void FileListView::keyPressEvent(QKeyEvent* event) {
     if (m_handlers.keyDown) {
         m_handlers.keyDown(event->key(), event->modifiers());
+    }
+    // Alt with an arrow moves the entry, as in list editors; the view would otherwise move the selection.
+    const bool altOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+    if (altOnly && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        moveSelectedEntry(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
     }
     QTreeView::keyPressEvent(event);
 }

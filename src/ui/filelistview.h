@@ -28,7 +28,8 @@ struct ListViewHandlers {
 /**
  * ListView1: a report-view list whose rows are the FileList. One column, single selection, never sorted,
  * no in-place editing, and no drag-and-drop of its own rows; data dragged in from other programs is handed
- * to the window. Positions count from 1; an out-of-range position throws Failure ("Index out of bounds").
+ * to the window. Alt+Up and Alt+Down move the selected entry one row, as a pointer move does. Positions
+ * count from 1; an out-of-range position throws Failure ("Index out of bounds").
  */
 class FileListView final : public QTreeView, public platform::FileList {
     Q_OBJECT
@@ -45,11 +46,18 @@ public:
 
     /// Writes an entry's text in place (the entry itself stays where it is).
     void setItemText(int position, const QString& text);
+    /// Moves the text of the entry at picked to other and the text of other to picked, then selects other:
+    /// the picked path travels, the other takes its place, and nothing else changes.
+    void exchangeEntries(int picked, int other);
     /// Makes the entry the only selected one and the current one.
     void selectPosition(int position);
     /// Scrolls just enough to show the entry.
     void ensureVisible(int position);
-    /// The entry at a point of the viewport, or 0.
+    /// Scrolls exactly one row toward an entry that is not wholly shown (however much of the edge row shows),
+    /// so the rows move under a still pointer by one; an entry shown whole scrolls nothing.
+    void scrollOneRowToward(int position);
+    /// The entry at a point of the viewport, or 0; a point outside the viewport is on no entry, even where
+    /// a hidden row lies beyond the edge.
     int hitTest(const QPoint& point) const;
     /// A reference to the entry at a position that follows the entry while others come and go and becomes
     /// invalid when the entry leaves the list.
@@ -72,6 +80,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void moveSelectedEntry(int step);
     bool offersData(const QMimeData* data) const;
 
     platform::FileListModel* m_model;

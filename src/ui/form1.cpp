@@ -8,10 +8,12 @@
 #include "scan/addfoldercommand.h"
 #include "scan/dragdrop.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -46,6 +48,21 @@ QString truthText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+// Qt presents a plain widget as a client area ("filler"), so a screen reader would neither announce the
+// window nor read its caption; the main window is a top-level window like any other.
+QAccessibleInterface* accessibleForm(const QString& className, QObject* object) {
+    auto* form = qobject_cast<Form1*>(object);
+    if (form == nullptr || className != QLatin1String(Form1::staticMetaObject.className())) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(form, QAccessible::Window);
+}
+
+bool isEnterKey(const QKeyEvent& event) {
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return plain && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
+}
+
 }  // namespace
 
 int TwipsToPixels(int twips) {
@@ -58,6 +75,8 @@ Form1::Form1(QString programFolder, QWidget* parent)
       m_programFolder(std::move(programFolder)),
       m_listView1(new FileListView(this)),
       m_listPointer(*m_listView1, m_programFolder) {
+    [[maybe_unused]] static const bool accessibleFormInstalled =
+        (QAccessible::installFactory(&accessibleForm), true);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(TwipsToPixels(ClientWidthTwips), TwipsToPixels(ClientHeightTwips));
@@ -92,9 +111,12 @@ void Form1::createControls() {
 
     m_listView1->setObjectName(QStringLiteral("ListView1"));
     m_listView1->setGeometry(twipsRect(120, 630, 7800, 2535));
-    m_listView1->setToolTip(QStringLiteral(
+    const QString listTip = QStringLiteral(
         "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to "
-        "reveal full names."));
+        "reveal full names.");
+    m_listView1->setToolTip(listTip);
+    // Screen readers never see a list's tooltip; they read its description.
+    m_listView1->setAccessibleDescription(listTip);
     m_listView1->viewport()->setMouseTracking(true);
 
     m_pushButton1 =
@@ -128,7 +150,8 @@ void Form1::createControls() {
     m_progressBar1->setRange(0, 100);
     m_progressBar1->setValue(0);
     m_progressBar1->setAlignment(Qt::AlignCenter);
-    m_progressBar1->setFormat(QStringLiteral("Progress Bar"));
+    m_progressBar1->setAccessibleName(import::ProgressBarRestText());
+    m_progressBar1->setLiteralText(import::ProgressBarRestText());
 
     // Created after the bar: a bar takes no focus, so only the order of creation puts it before the button.
     m_pushButton2 =
@@ -239,7 +262,7 @@ void Form1::setProgressValue(double value) {
 }
 
 void Form1::setProgressText(const QString& text) {
-    m_progressBar1->setFormat(text);
+    m_progressBar1->setLiteralText(text);
 }
 
 bool Form1::isOneSheetMode() const {
@@ -308,6 +331,14 @@ void Form1::applyHoverRule(bool overPushButton) {
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         applyHoverRule(qobject_cast<QPushButton*>(watched) != nullptr);
+    }
+    if (event->type() == QEvent::KeyPress && isEnterKey(*static_cast<QKeyEvent*>(event))) {
+        // Outside a dialog Qt's buttons take Space only; Enter presses a button or selects an option too.
+        if (auto* button = qobject_cast<QAbstractButton*>(watched);
+            button != nullptr && button->isEnabled()) {
+            button->click();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -56,17 +56,11 @@ void ListPointer::moveStep(const QPoint& point) {
     m_targetItem = m_list.entryAt(m_list.hitTest(point));
     const int target = FileListView::positionOf(m_targetItem);
     const int dragged = FileListView::positionOf(m_dragItem);
-    if (target != 0 && dragged != 0) {
-        const QString draggedText = m_list.item(dragged);
-        const QString targetText = m_list.item(target);
-        // Equal texts: still over the picked entry, or over another entry holding the same path.
-        if (targetText != draggedText) {
-            m_list.setItemText(dragged, targetText);
-            m_list.setItemText(target, draggedText);
-            m_list.selectPosition(target);
-            m_dragItem = m_targetItem;
-            scrollNear(point, target);
-        }
+    // Equal texts: still over the picked entry, or over another entry holding the same path.
+    if (target != 0 && dragged != 0 && m_list.item(target) != m_list.item(dragged)) {
+        m_list.exchangeEntries(dragged, target);
+        m_dragItem = m_targetItem;
+        scrollNear(point, target);
     }
     m_targetItem = QPersistentModelIndex();
 }
@@ -74,13 +68,15 @@ void ListPointer::moveStep(const QPoint& point) {
 void ListPointer::scrollNear(const QPoint& point, int targetPosition) {
     // One row high at each edge of the list's own viewport, so the zones travel with the window.
     const int zone = m_list.visualRect(m_list.model().index(targetPosition - 1, 0)).height();
+    // One row a step, however much of the edge row shows: a still pointer then rests on the next row, and
+    // the next move exchanges with that neighbour only.
     if (point.y() < zone) {
         if (targetPosition > 1) {
-            m_list.ensureVisible(targetPosition - 1);
+            m_list.scrollOneRowToward(targetPosition - 1);
         }
     } else if (point.y() > m_list.viewport()->height() - zone) {
         if (targetPosition + 1 <= m_list.count()) {
-            m_list.ensureVisible(targetPosition + 1);
+            m_list.scrollOneRowToward(targetPosition + 1);
         }
     }
 }

@@ -5,13 +5,20 @@
 namespace quillbrook::ui {
 
 /**
- * A progress bar whose text is shown exactly as set through setFormat(): QProgressBar would replace "%p",
- * "%v" and "%m" inside it, and a file name may well contain them.
+ * A progress bar whose text is shown exactly as set through setLiteralText(): QProgressBar would replace
+ * "%p", "%v" and "%m" inside its format, and a file name may well contain them.
+ *
+ * Assistive technology reads the bar's value as a number only, so the text is also its accessible
+ * description, and each change of it is announced.
  */
 class LiteralProgressBar final : public QProgressBar {
 public:
     explicit LiteralProgressBar(QWidget* parent = nullptr) : QProgressBar(parent) {}
 
+    void setLiteralText(const QString& text) {
+        setFormat(text);
+        setAccessibleDescription(text);
+    }
     QString text() const override { return format(); }
 };
 

@@ -2,14 +2,6 @@
 
 namespace quillbrook::workbook {
 
-QString ColumnName(int column) {
-    QString name;
-    for (int rest = column + 1; rest > 0; rest = (rest - 1) / 26) {
-        name.prepend(QChar(u'A' + (rest - 1) % 26));
-    }
-    return name;
-}
-
 QString CellName(CellPosition cell) {
     return ColumnName(cell.column) + QString::number(cell.row + 1);
 }
@@ -39,14 +31,6 @@ std::optional<CellPosition> ParseCellAddress(const QString& address, qint64 maxR
         return std::nullopt;
     }
     return CellPosition{row - 1, static_cast<int>(column - 1)};
-}
-
-QString GroupedNumber(qint64 value) {
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, QLatin1Char(','));
-    }
-    return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 }  // namespace quillbrook::workbook

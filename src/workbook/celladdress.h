@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sheetlimits.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,8 +15,8 @@ struct CellPosition {
     friend bool operator==(const CellPosition&, const CellPosition&) = default;
 };
 
-/// The letters of a column counted from 0: A ... Z, AA ... XFD.
-QString ColumnName(int column);
+using platform::ColumnName;
+using platform::GroupedNumber;
 
 /// The A1-style name of a cell: "B3".
 QString CellName(CellPosition cell);
@@ -22,8 +24,5 @@ QString CellName(CellPosition cell);
 /// The top left cell of an A1-style address ("B3", "$B$3", "A1:C9"); nullopt when it is none or lies
 /// beyond the given sheet size.
 std::optional<CellPosition> ParseCellAddress(const QString& address, qint64 maxRows, int maxColumns);
-
-/// A count with thousands separators: 1048576 gives "1,048,576".
-QString GroupedNumber(qint64 value);
 
 }  // namespace quillbrook::workbook

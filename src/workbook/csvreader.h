@@ -10,18 +10,8 @@
 
 namespace quillbrook::workbook {
 
-/// What did not fit into the sheet; all zero when everything did.
-struct CsvLosses {
-    qint64 firstRowLeftOut = 0;  ///< 1-based; 0 when no row was left out
-    qint64 lastRowLeftOut = 0;
-    qint64 rowsWithColumnsLeftOut = 0;
-    qint64 firstRowWithColumnsLeftOut = 0;  ///< 1-based
-    qint64 cellsCut = 0;
-    qint64 firstCutRow = 0;  ///< 1-based
-    int firstCutColumn = 0;  ///< 1-based
-
-    bool any() const { return firstRowLeftOut != 0 || rowsWithColumnsLeftOut != 0 || cellsCut != 0; }
-};
+using platform::CsvLosses;
+using platform::LossDescription;
 
 struct CsvContent {
     std::shared_ptr<const CellStore> cells;
@@ -48,8 +38,5 @@ struct CsvReadOptions {
  * losses are complete. Throws Failure when the file cannot be read.
  */
 CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options = {});
-
-/// The description Workbooks.Open fails with when something was left out, naming each part that was.
-QString LossDescription(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits);
 
 }  // namespace quillbrook::workbook

@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QtGlobal>
+#include "platform/sheetlimits.h"
 
 namespace quillbrook::workbook {
 
-/// What one worksheet holds at most.
-struct SheetLimits {
-    qint64 rows = 1048576;
-    int columns = 16384;
-    int cellCharacters = 32767;  ///< counted in UTF-16 units, as the spreadsheet counts them
-};
+using platform::SheetLimits;
 
 }  // namespace quillbrook::workbook

@@ -1,15 +1,38 @@
 #include "sheetname.h"
 
+#include "platform/nativepath.h"
+
+#include <optional>
+
 namespace quillbrook::workbook {
 
 namespace {
 constexpr qsizetype MaxSheetNameLength = 31;
 constexpr char16_t ForbiddenCharacters[] = u":\\/?*[]";
+
+/// The first code unit that no saved workbook can hold in a name, or none: half a surrogate pair, a control
+/// character (XML 1.0 forbids most of them and the spreadsheet refuses them all), U+FFFE and U+FFFF.
+std::optional<char16_t> firstInvalidUnit(QStringView name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (QChar::isSurrogate(unit) || unit < 0x20 || unit == 0xFFFE || unit == 0xFFFF) {
+            return unit;
+        }
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 QString SheetNameProblem(const QString& name, const QStringList& otherNames) {
     if (name.isEmpty()) {
         return QStringLiteral("A sheet name cannot be empty.");
+    }
+    if (const auto invalid = firstInvalidUnit(name)) {
+        return QStringLiteral("The sheet name '%1' contains U+%2, which is not text a sheet name can hold.")
+            .arg(platform::ShownPath(name))
+            .arg(QString::number(*invalid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
     }
     if (name.size() > MaxSheetNameLength) {
         return QStringLiteral("The sheet name '%1' has %2 characters; a sheet name has at most 31.")

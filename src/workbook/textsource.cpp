@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,7 +58,7 @@ struct Windows1252Table {
 
 /// Opens a regular file for reading. O_NONBLOCK: a FIFO or a device named like a text file must not hang.
 int openRegularFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(platform::EncodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw platform::Failure::fromErrno(errno, path);
     }

@@ -7,7 +7,9 @@
 #include "workbookfile.h"
 #include "workbookwindow.h"
 
+#include "platform/characters.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -23,7 +25,7 @@ constexpr int SubscriptOutOfRange = 9;
 
 /// The sheet a CSV file opens into is named after the file, as far as the name rules allow.
 QString sheetNameForFile(const QString& baseName) {
-    const QString name = baseName.left(31);
+    const QString name = platform::LeftWholeCharacters(platform::ShownPath(baseName), 31);
     return SheetNameProblem(name, {}).isEmpty() ? name : QStringLiteral("Sheet1");
 }
 
@@ -113,7 +115,8 @@ void WorkbookApplication::openWorkbook(const QString& fileName) {
     workbook->markSaved();
     makeActive(std::move(workbook));
     if (content.losses.any()) {
-        throw Failure(ApplicationDefined, LossDescription(file.fileName(), content.losses, m_limits));
+        throw Failure(ApplicationDefined,
+                      LossDescription(platform::ShownPath(file.fileName()), content.losses, m_limits));
     }
 }
 

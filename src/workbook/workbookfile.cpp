@@ -3,6 +3,7 @@
 #include "celltyping.h"
 #include "workbook.h"
 
+#include "platform/csvfield.h"
 #include "platform/failure.h"
 
 #include <QDir>
@@ -210,21 +211,6 @@ void writeSheet(XlsxDocument& document, const Sheet& sheet, const QString& path)
     }
 }
 
-void appendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 }  // namespace
 
 void SaveWorkbookAs(const Workbook& workbook, const QString& path) {
@@ -280,7 +266,7 @@ void SaveCsv(const Sheet& sheet, const QString& path) {
             if (column > 0) {
                 out += ',';
             }
-            appendCsvField(out, cells.text(row, column));
+            platform::AppendCsvField(out, cells.text(row, column));
         }
         out += "\r\n";
         if (out.size() >= FlushBytes) {

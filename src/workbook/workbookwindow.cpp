@@ -51,6 +51,16 @@ QString failureText() {
     }
 }
 
+/// The desktop's keys for a command plus the one document windows use everywhere (some desktops bind no key
+/// to Save As, others Ctrl+F4 alone to Close); each key once, or it would be ambiguous.
+QList<QKeySequence> keysWith(QKeySequence::StandardKey command, const QKeySequence& usual) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (!keys.contains(usual)) {
+        keys.prepend(usual);
+    }
+    return keys;
+}
+
 }  // namespace
 
 WorkbookWindow::WorkbookWindow(std::shared_ptr<WorkbookApplication> owner, std::shared_ptr<Workbook> workbook,
@@ -109,13 +119,15 @@ void WorkbookWindow::createCentralArea() {
 
 void WorkbookWindow::createActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* save = file->addAction(QStringLiteral("&Save"), this, [this] { this->save(); });
+    save->setShortcuts(keysWith(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
     QAction* saveAs = file->addAction(QStringLiteral("Save &As..."), this, [this] { this->saveAs(); });
-    saveAs->setShortcut(QKeySequence::SaveAs);
+    saveAs->setShortcuts(keysWith(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     file->addAction(QStringLiteral("Open in spreadsheet application"), this,
                     &WorkbookWindow::openInSpreadsheetApplication);
     file->addSeparator();
     QAction* close = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
-    close->setShortcut(QKeySequence::Close);
+    close->setShortcuts(keysWith(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
 
     auto* copy = new QAction(QStringLiteral("&Copy"), this);
     copy->setShortcut(QKeySequence::Copy);
@@ -145,6 +157,7 @@ void WorkbookWindow::refreshTabs() {
 void WorkbookWindow::showActiveSheet() {
     const Sheet& sheet = m_workbook->activeSheet();
     m_model->setSheet(&sheet);
+    m_grid->setAccessibleName(sheet.name());
     m_status->setText(statusText());
 }
 
@@ -229,8 +242,17 @@ bool WorkbookWindow::saveAs() {
     if (path.isEmpty()) {
         return false;
     }
+    return saveTo(path);
+}
+
+bool WorkbookWindow::save() {
+    return m_savedPath.isEmpty() ? saveAs() : saveTo(m_savedPath);
+}
+
+bool WorkbookWindow::saveTo(const QString& path) {
     try {
         m_owner->saveWorkbookAs(*m_workbook, path);
+        m_savedPath = path;
         return true;
     } catch (const std::exception&) {
         m_services->showError(this, failureText(), m_workbook->name());
@@ -269,7 +291,7 @@ void WorkbookWindow::closeEvent(QCloseEvent* event) {
                 event->ignore();
                 return;
             case SaveChoice::Save:
-                if (!saveAs()) {
+                if (!save()) {
                     event->ignore();
                     return;
                 }

@@ -49,6 +49,8 @@ public:
     void deleteSheet(int index);
     /// Asks for a file name and saves. @return false when cancelled or failed (the error was shown).
     bool saveAs();
+    /// Saves again where the window last saved, or asks as saveAs() does when it has not saved yet.
+    bool save();
     /// Saves a copy to a temporary .xlsx and hands it to the desktop's spreadsheet application.
     void openInSpreadsheetApplication();
 
@@ -65,6 +67,7 @@ private:
     void refreshTabs();
     void showActiveSheet();
     void showTabMenu(const QPoint& position);
+    bool saveTo(const QString& path);
 
     std::shared_ptr<WorkbookApplication> m_owner;
     std::shared_ptr<Workbook> m_workbook;
@@ -73,6 +76,7 @@ private:
     QTableView* m_grid = nullptr;
     SheetModel* m_model = nullptr;
     QLabel* m_status = nullptr;
+    QString m_savedPath;
     bool m_closing = false;
 };
 

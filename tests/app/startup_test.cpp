@@ -266,7 +266,9 @@ TEST(TruthValue, ReadsWordsInAnyCaseAndNumbersAndRefusesTheRest) {
         EXPECT_EQ(ReadTruthValue(text), value) << text.toStdString();
     }
     for (const QString& bad :
-         {QStringLiteral(""), QStringLiteral("yes"), QStringLiteral("Truee"), QStringLiteral("1,0")}) {
+         {QStringLiteral(""), QStringLiteral("yes"), QStringLiteral("Truee"), QStringLiteral("1,0"),
+          QStringLiteral("inf"), QStringLiteral("-INF"), QStringLiteral("infinity"), QStringLiteral("nan"),
+          QStringLiteral("NaN"), QStringLiteral("1e999")}) {
         EXPECT_THROW(ReadTruthValue(bad), platform::Failure) << bad.toStdString();
     }
 }

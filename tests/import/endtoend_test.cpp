@@ -192,5 +192,92 @@ TEST_F(EndToEnd, FailingFilesAndRefusedNamesLeaveTheRestIntact) {
     EXPECT_EQ(cells(book, 2), std::vector<QStringList>({{"c"}}));
 }
 
+TEST_F(EndToEnd, EachFileIsSplitByItsOwnRulesInBothModes) {
+    struct Source {
+        const char* name;
+        QByteArray bytes;
+        std::vector<QStringList> rows;
+    };
+    const Source sources[] = {
+        {"semicolon.csv", "a;b\n1;2", {{"a", "b"}, {"1", "2"}}},
+        {"tab.csv", "\"x,y\"\tz\n3\t4", {{"x,y", "z"}, {"3", "4"}}},
+        {"open.csv", "q,\"never closed\nstill", {{"q", "never closed\nstill"}}},
+        {"doubled.csv", "\"He said \"\"hi\"\", then left\";7;x", {{"He said \"hi\", then left", "7", "x"}}},
+        {"after.csv", "z,\"1;\t2\",\"\"\"\"", {{"z", "1;\t2", "\""}}},
+    };
+    std::vector<QStringList> stacked;
+    for (const Source& source : sources) {
+        list(QString::fromLatin1(source.name), source.bytes);
+        stacked.insert(stacked.end(), source.rows.begin(), source.rows.end());
+    }
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        Workbook& book = run(oneSheet);
+        EXPECT_EQ(errorTexts(), QString());
+        if (oneSheet) {
+            EXPECT_EQ(cells(book, 0), stacked);
+        } else {
+            for (int sheet = 1; sheet <= static_cast<int>(std::size(sources)); ++sheet) {
+                EXPECT_EQ(cells(book, sheet), sources[sheet - 1].rows) << sources[sheet - 1].name;
+            }
+        }
+        m_target->quit();
+    }
+}
+
+TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
+    constexpr qint64 sheetRows = 1048576;
+    QByteArray manyRows;
+    manyRows.reserve(2 * (sheetRows + 1));
+    for (qint64 row = 0; row <= sheetRows; ++row) {
+        manyRows += "1\n";
+    }
+    const QByteArray wide = QByteArray("x,").repeated(16384) + "lost";
+    const QByteArray longCell = "a," + QByteArray(32768, 'c');
+    list(QStringLiteral("first.csv"), "f");
+    list(QStringLiteral("wide.csv"), wide);
+    list(QStringLiteral("long.csv"), longCell);
+    list(QStringLiteral("many.csv"), manyRows);
+    list(QStringLiteral("after.csv"), "z");
+    const QString fit = QStringLiteral(
+        "' does not fit in one worksheet (at most 1,048,576 rows, 16,384 columns and 32,767 characters a "
+        "cell), so only what fits was loaded. Left out: ");
+    const QString columns =
+        QStringLiteral("the fields after column XFD (16,384) in 1 row, the first of them row 1.");
+    const QString characters =
+        QStringLiteral("the characters after the first 32,767 of 1 cell, the first of them B1.");
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        m_dialogs.boxes.clear();
+        Workbook& book = run(oneSheet);
+        QStringList expected = {QStringLiteral("'wide.csv") + fit + columns,
+                                QStringLiteral("'long.csv") + fit + characters};
+        if (oneSheet) {
+            // first, wide and long take a row each; many.csv fills the sheet and after.csv finds no room.
+            expected << QStringLiteral("'many.csv") + fit +
+                            QStringLiteral("rows 1,048,574 to 1,048,577 (4 rows).")
+                     << QStringLiteral("'after.csv") + fit + QStringLiteral("row 1.");
+        } else {
+            expected << QStringLiteral("'many.csv") + fit + QStringLiteral("row 1,048,577.");
+        }
+        QStringList descriptions;
+        for (const auto& box : m_dialogs.boxes) {
+            descriptions << box.text.left(box.text.indexOf(QStringLiteral("\r\n")));
+        }
+        EXPECT_EQ(descriptions, expected);
+        const auto& sheet = book.sheet(oneSheet ? 0 : 4);
+        EXPECT_EQ(sheet.rowCount(), sheetRows);
+        EXPECT_EQ(sheet.text(sheetRows - 1, 0), QStringLiteral("1"));
+        const auto& wideSheet = book.sheet(oneSheet ? 0 : 2);
+        EXPECT_EQ(wideSheet.text(oneSheet ? 1 : 0, 16383), QStringLiteral("x"));
+        const auto& longSheet = book.sheet(oneSheet ? 0 : 3);
+        EXPECT_EQ(longSheet.text(oneSheet ? 2 : 0, 1), QString(32767, QLatin1Char('c')));
+        if (!oneSheet) {
+            EXPECT_EQ(cells(book, 5), std::vector<QStringList>({{"z"}}));
+        }
+        m_target->quit();
+    }
+}
+
 }  // namespace
 }  // namespace quillbrook::import

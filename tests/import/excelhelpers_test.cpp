@@ -2,6 +2,7 @@
 
 #include "platform/apptitle.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 #include "support/fakedialogs.h"
 #include "support/stubexcel.h"
 
@@ -121,6 +122,12 @@ TEST(SheetNameFromFile, DropsBracketsThenKeepsThirtyCharacters) {
         {QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789.csv"),
          QStringLiteral("abcdefghijklmnopqrstuvwxyz0123")},
         {QStringLiteral("[[a]]b:c?.csv"), QStringLiteral("ab:c?.csv")},
+        // The cut at 30 falls inside the emoji: it goes whole rather than leave half a surrogate pair.
+        {QString(29, u'a') + QStringLiteral(u"\U0001F600.csv"), QString(29, u'a')},
+        {QString(28, u'a') + QStringLiteral(u"\U0001F600.csv"),
+         QString(28, u'a') + QStringLiteral(u"\U0001F600")},
+        // A name that is not UTF-8 on disk shows its undecodable byte as U+FFFD.
+        {platform::DecodePath("caf\xE9.csv"), QStringLiteral(u"caf\uFFFD.csv")},
         {QString(), QString()},
     };
     for (const auto& [file, sheet] : cases) {

@@ -1,10 +1,13 @@
 #include "platform/posixfilesystem.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 #include "scan/scantree.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -59,19 +62,48 @@ TEST_F(PosixFileSystemTest, AttributeValuesByKind) {
     EXPECT_EQ(failureNumberOf([&] { fileSystem.attributes(QString()); }), FailureNumber::PathNotFound);
 }
 
-TEST_F(PosixFileSystemTest, ReadOnlyWhenTheUserCannotWrite) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write anything";
-    }
+// The same answer for every user, root included: only the mode bits count.
+TEST_F(PosixFileSystemTest, ReadOnlyWhenNoWriteBitIsSet) {
     tree.folders({"locked"});
-    tree.files({"ro", ".ro"});
+    tree.files({"ro", ".ro", "ownerOnly", "othersOnly"});
     tree.permissions("ro", 0444);
     tree.permissions(".ro", 0444);
+    tree.permissions("ownerOnly", 0600);
+    tree.permissions("othersOnly", 0442);
     tree.permissions("locked", 0555);
+    tree.link("linkToRo", tree.path("ro"));
     EXPECT_EQ(fileSystem.attributes(tree.path("ro")), 33);
     EXPECT_EQ(fileSystem.attributes(tree.path(".ro")), 35);
+    EXPECT_EQ(fileSystem.attributes(tree.path("ownerOnly")), 32);
+    EXPECT_EQ(fileSystem.attributes(tree.path("othersOnly")), 32);
     EXPECT_EQ(fileSystem.attributes(tree.path("locked")), 17);
+    EXPECT_EQ(fileSystem.attributes(tree.path("linkToRo")), 1057);
     tree.permissions("locked", 0755);
+}
+
+// Names that are not UTF-8 (an old Latin-1 archive) are listed, opened, described and removed.
+TEST_F(PosixFileSystemTest, NamesThatAreNotUtf8WorkEverywhere) {
+    const QByteArray folderName = EncodePath(tree.root()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folderName.constData(), 0755), 0);
+    const QByteArray fileName = folderName + "/caf\xE9.csv";
+    const int fd = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "a,b", 3), 3);
+    ::close(fd);
+
+    const QStringList folders = fileSystem.subFolders(fileSystem.getFolder(tree.root()));
+    ASSERT_EQ(folders.size(), 1);
+    const QString folder = tree.path(folders.first());
+    EXPECT_EQ(EncodePath(folder), folderName);
+    EXPECT_EQ(fileSystem.attributes(folder), 16);
+    const QStringList files = fileSystem.fileNames(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(ShownPath(files.first()), QStringLiteral(u"caf\uFFFD.csv"));
+    const QString file = folder + QLatin1Char('/') + files.first();
+    EXPECT_TRUE(PathExists(file));
+    EXPECT_EQ(fileSystem.openAsTextStream(file, TextFormat::Ascii)->read(10), QStringLiteral("a,b"));
+    fileSystem.deleteFile(file, false);
+    EXPECT_FALSE(PathExists(file));
 }
 
 TEST_F(PosixFileSystemTest, FolderObjectIdentifiesTheFolderThroughLinks) {

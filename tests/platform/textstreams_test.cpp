@@ -412,9 +412,6 @@ TEST(DeleteFile, MissingFileIsFileNotFound) {
 }
 
 TEST(DeleteFile, ReadOnlyFileNeedsForce) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root can write every file";
-    }
     Files files;
     const QString path = files.create("1.csv", "x");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);

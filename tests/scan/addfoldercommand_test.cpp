@@ -160,10 +160,8 @@ TEST_F(AddFolderCommand, TildeNamesWritableHiddenFilesAndSpecialFilesAreLeftOut)
     EXPECT_EQ(added(), paths({".readonly.csv", ".system.csv", "kept.csv"}));
 }
 
+// Read-only comes from the mode bits, so this holds for every user, root included.
 TEST_F(AddFolderCommand, RealReadOnlyHiddenFileIsAdded) {
-    if (testing::RunningAsRoot()) {
-        GTEST_SKIP() << "root may write any file, so no file reads as read-only";
-    }
     tree.files({".readonly.csv", ".writable.csv"});
     tree.permissions(".readonly.csv", 0444);
     run(QStringLiteral("csv"), tree.root());

@@ -3,8 +3,10 @@
 #include "scanports.h"
 
 #include "platform/errorbox.h"
+#include "platform/nativepath.h"
 
 #include <QMimeData>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,22 @@ TEST(DragData, OnlyAListOfLocalFilesIsOffered) {
                    QUrl::fromLocalFile(QStringLiteral("/data/folder"))});
     EXPECT_TRUE(OffersFileList(files));
     EXPECT_EQ(DroppedPaths(files), QStringList({"/data/b c.csv", "/data/folder"}));
+}
+
+TEST(DragData, FileAddressesAsFileManagersWriteThem) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+                 "file://localhost/data/a.csv\r\n"
+                 "file://LOCALHOST/data/b%20c.csv\r\n"
+                 "file://" +
+                     QSysInfo::machineHostName().toUtf8() +
+                     "/data/own.csv\r\n"
+                     "file://elsewhere.example/data/remote.csv\r\n"
+                     "file:///data/caf%C3%A9.csv\r\n"
+                     "file:///data/caf%E9.csv\r\n");
+    EXPECT_EQ(DroppedPaths(data), QStringList({"/data/a.csv", "/data/b c.csv", "/data/own.csv",
+                                               QStringLiteral(u"/data/caf\u00E9.csv"),
+                                               platform::DecodePath("/data/caf\xE9.csv")}));
 }
 
 class Drop : public ::testing::Test, protected testing::ScanPorts {

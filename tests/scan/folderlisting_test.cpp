@@ -4,6 +4,11 @@
 #include "scriptedfilesystem.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +97,20 @@ TEST_F(FolderListing, ListsMatchingOpenableFilesInListingOrder) {
     EXPECT_EQ(
         ListFolderFiles(fileSystem, tree.root() + QLatin1Char('/'), QStringLiteral("*.*")),
         QStringList({".hidden.csv", "a.CSV", "b.csv", "c.csv.bak", "link.csv", "notes.txt", "~lock.csv"}));
+}
+
+TEST_F(FolderListing, NamesThatAreNotUtf8AreListedAndOpen) {
+    const QByteArray folder = platform::EncodePath(tree.root()) + "/\xC4rchiv";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    for (const char* name : {"caf\xE9.csv", "plain.csv"}) {
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const QString folderPath = platform::DecodePath(folder);
+    const QStringList names = ListFolderFiles(fileSystem, folderPath, QStringLiteral("*.csv"));
+    ASSERT_EQ(names, QStringList({platform::DecodePath("caf\xE9.csv"), QStringLiteral("plain.csv")}));
+    EXPECT_TRUE(IsOpenableFile(folderPath + QLatin1Char('/') + names.first()));
 }
 
 TEST_F(FolderListing, UnreadableFileIsLeftOut) {

@@ -5,6 +5,7 @@
 
 #include "platform/errorbox.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 
@@ -12,6 +13,12 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace quillbrook::scan {
 namespace {
@@ -246,30 +253,96 @@ TEST_F(FolderWalk, RealPermissionDeniedDropsTheFolder) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(FolderWalk, FailureBeforeTheFirstEnumerationShowsTheBoxAndTheSeedStays) {
+TEST_F(FolderWalk, FailureBeforeTheFirstEnumerationShowsOneBoxAndTheSeedStays) {
     tree.folders({"A"});
     fileSystem.failOn(Op::GetFolder, tree.path(""), PathFileAccess);
     EXPECT_EQ(walk(), entries({""}));
-    // The folder object is missing, so the eligibility test fails too and counts as passed; enumerating
-    // without a folder object then fails silently and the entry stays.
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    const QString location = platform::HandlerLocation::GetSubDirectories2016();
-    EXPECT_EQ(
-        dialogs.boxes[0].text,
-        platform::ErrorBoxText(QStringLiteral("Scripted failure 75 on ") + tree.entry(""), location, 112));
-    EXPECT_EQ(dialogs.boxes[1].text,
-              platform::ErrorBoxText(QStringLiteral("Object variable or With block variable not set"),
-                                     location, 116));
+    // Without a folder object the seed cannot be entered; its later steps are not tried, so they add no box.
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              platform::ErrorBoxText(QStringLiteral("Scripted failure 75 on ") + tree.entry(""),
+                                     platform::HandlerLocation::GetSubDirectories2016(), 112));
 }
 
-TEST_F(FolderWalk, FailedEligibilityTestWhileMergingCountsAsPassed) {
+TEST_F(FolderWalk, FolderThatCannotBeLookedAtWhileMergingIsLeftOutWithOneBox) {
     tree.folders({"A/A1", "B/B1"});
     // B's folder object cannot be had: after A's enumeration that keeps B silently (not a code the walk
-    // drops); merging B into the seed's list asks again and reports.
+    // drops); merging B into the seed's list asks again, reports, and leaves B out.
     fileSystem.failOn(Op::GetFolder, tree.path("B"), PathFileAccess);
-    EXPECT_EQ(walk(), entries({"", "A", "B", "A/A1"}));
+    EXPECT_EQ(walk(), entries({"", "A", "A/A1"}));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("GetSubDirectories2016 at line 158\r\r")));
+}
+
+TEST_F(FolderWalk, DeepFolderThatCannotBeLookedAtGivesOneBoxForAllLevels) {
+    tree.folders({"A/B/C/D"});
+    fileSystem.failOn(Op::GetFolder, tree.path("A/B/C"), PathFileAccess);
+    EXPECT_EQ(walk(), entries({"", "A", "A/B"}));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("GetSubDirectories2016 at line 112\r\r")));
+}
+
+TEST_F(FolderWalk, FolderRemovedAfterItsParentWasListedIsLeftOutSilently) {
+    tree.folders({"A/A1", "B"});
+    // A vanishes after the seed's enumeration named it: the existence tests ask anew and skip it.
+    fileSystem.failOn(Op::Attributes, tree.path("A"), PathNotFound);
+    EXPECT_EQ(walk(), entries({"", "B"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FolderWalk, FolderNamesThatAreNotUtf8AreWalked) {
+    const QByteArray root = platform::EncodePath(tree.root());
+    ASSERT_EQ(::mkdir((root + "/caf\xE9").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/caf\xE9/\xFF").constData(), 0755), 0);
+    const QStringList found = walk();
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(platform::EncodePath(found[1]), root + "/caf\xE9/");
+    EXPECT_EQ(platform::EncodePath(found[2]), root + "/caf\xE9/\xFF/");
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+/// A chain of folders whose full paths grow past PATH_MAX, made and removed relative to open folders,
+/// since the kernel refuses the long paths themselves.
+class LongChain final {
+public:
+    LongChain(const QString& root, const QByteArray& name, int depth) : m_name(name) {
+        int parent = ::open(platform::EncodePath(root).constData(), O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < depth && parent >= 0; ++level) {
+            m_folders.push_back(parent);
+            ::mkdirat(parent, name.constData(), 0755);
+            parent = ::openat(parent, name.constData(), O_DIRECTORY | O_CLOEXEC);
+        }
+        if (parent >= 0) {
+            ::close(parent);
+        }
+    }
+    ~LongChain() {
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+            ::unlinkat(*folder, m_name.constData(), AT_REMOVEDIR);
+            ::close(*folder);
+        }
+    }
+    LongChain(const LongChain&) = delete;
+    LongChain& operator=(const LongChain&) = delete;
+
+private:
+    QByteArray m_name;
+    std::vector<int> m_folders;
+};
+
+TEST_F(FolderWalk, TreeDeeperThanThePathLimitEndsSilentlyAtTheLimit) {
+    const QByteArray name(250, 'd');
+    const LongChain chain(tree.root(), name, 20);
+    const QStringList found = walk();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    // Every folder whose entry the kernel accepts is listed, and nothing beyond.
+    QString expected = tree.entry("");
+    for (const QString& entry : found) {
+        EXPECT_EQ(entry, expected);
+        expected += QString::fromLatin1(name) + QLatin1Char('/');
+    }
+    EXPECT_LE(platform::EncodePath(found.last()).size(), PathLimit);
+    EXPECT_GT(platform::EncodePath(expected).size(), PathLimit);
 }
 
 TEST_F(FolderWalk, EachFolderIsLookedAtOnceHoweverDeep) {

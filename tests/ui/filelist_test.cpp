@@ -1,4 +1,5 @@
 #include "platform/errorbox.h"
+#include "platform/nativepath.h"
 #include "platform/settings.h"
 #include "shownform.h"
 #include "testports.h"
@@ -42,6 +43,14 @@ TEST_F(FileListCommands, AddKeepsOrderDuplicatesAndExactTexts) {
     EXPECT_THROW(list().remove(0), platform::Failure);
 }
 
+// A name that is not UTF-8 keeps its bytes in the entry and shows them as U+FFFD.
+TEST_F(FileListCommands, EntryThatIsNotUtf8KeepsItsBytesAndShowsReadably) {
+    const QString entry = platform::DecodePath("/d/caf\xE9.csv");
+    fill({entry});
+    EXPECT_EQ(entries(), QStringList({entry}));
+    EXPECT_EQ(list().model().index(0, 0).data().toString(), QStringLiteral(u"/d/caf\uFFFD.csv"));
+}
+
 TEST_F(FileListCommands, DoubleClickRemovesTheSelectedEntryAndTheRestKeepTheirOrder) {
     fill(five);
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, rowCentre(2));
@@ -57,6 +66,41 @@ TEST_F(FileListCommands, DeleteWithAnyShiftStateRemovesAndBackspaceDoesNot) {
         QTest::keyClick(list().viewport(), Qt::Key_Delete, shift);
     }
     EXPECT_EQ(entries(), QStringList({five[3], five[4]}));
+}
+
+TEST_F(FileListCommands, AltArrowsMoveTheSelectedEntryOneRowAndTheSelectionFollows) {
+    const struct {
+        const char* name;
+        int selected;  // 0: nothing selected
+        Qt::Key key;
+        QList<int> order;  // positions of five, 1-based, after the key
+        int selectedAfter;
+    } cases[] = {
+        {"down from the middle", 2, Qt::Key_Down, {1, 3, 2, 4, 5}, 3},
+        {"up from the middle", 4, Qt::Key_Up, {1, 2, 4, 3, 5}, 3},
+        {"up from the top", 1, Qt::Key_Up, {1, 2, 3, 4, 5}, 1},
+        {"down from the bottom", 5, Qt::Key_Down, {1, 2, 3, 4, 5}, 5},
+        {"nothing selected", 0, Qt::Key_Down, {1, 2, 3, 4, 5}, 0},
+    };
+    for (const auto& scenario : cases) {
+        list().clear();
+        fill(five);
+        if (scenario.selected != 0) {
+            list().selectPosition(scenario.selected);
+        }
+        QTest::keyClick(list().viewport(), scenario.key, Qt::AltModifier);
+        QStringList expected;
+        for (int position : scenario.order) {
+            expected << five[position - 1];
+        }
+        EXPECT_EQ(entries(), expected) << scenario.name;
+        EXPECT_EQ(list().selectedPosition(), scenario.selectedAfter) << scenario.name;
+    }
+    // Without Alt the arrows move the selection only.
+    list().selectPosition(2);
+    QTest::keyClick(list().viewport(), Qt::Key_Down);
+    EXPECT_EQ(entries(), five);
+    EXPECT_EQ(list().selectedPosition(), 3);
 }
 
 struct Guard {

@@ -4,10 +4,13 @@
 #include "platform/window.h"
 #include "testports.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,33 @@ TEST(Form1, EveryControlHasItsDesignedKindCaptionGeometryAndFont) {
     }
 }
 
+TEST(Form1, ALargeSystemFontMovesNothingAndEveryCaptionStillFits) {
+    struct RestoreFont {
+        QFont system = QApplication::font();
+        ~RestoreFont() { QApplication::setFont(system); }
+    } restore;
+    QFont large = restore.system;
+    large.setPointSizeF(20);
+    QApplication::setFont(large);
+    Form1 form(QStringLiteral("/nonexistent"));
+    form.ensurePolished();
+    for (const ControlRow& row : Layout) {
+        SCOPED_TRACE(row.name);
+        const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), row.pixels);
+        EXPECT_DOUBLE_EQ(control->font().pointSizeF(), row.pointSize);
+        const QFontMetrics metrics(control->font());
+        int room = control->width();
+        if (qobject_cast<const QRadioButton*>(control) != nullptr) {
+            room -= control->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                    control->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        }
+        EXPECT_LE(metrics.horizontalAdvance(row.caption), room);
+        EXPECT_LE(metrics.height(), control->height());
+    }
+}
+
 TEST(Form1, TabOrderRunsFromTheListToHelp) {
     Form1 form(QStringLiteral("/nonexistent"));
     const QStringList expected{
@@ -142,6 +172,50 @@ TEST(Form1, ProgressTextIsShownLiterallyEvenWithPercentSigns) {
     form.setProgressValue(42.5);
     EXPECT_EQ(form.progressBar1()->text(), QStringLiteral("Processing: 100%p %v %m.csv"));
     EXPECT_EQ(form.progressBar1()->value(), 43);
+}
+
+TEST(Form1, EnterPressesAButtonAndSelectsAnOptionAsSpaceDoes) {
+    Form1 form(QStringLiteral("/nonexistent"));
+    int presses = 0;
+    form.setCommand(*form.pushButton5(), [&] { ++presses; });
+    form.show();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(form.pushButton5(), key);
+    }
+    QTest::keyClick(form.pushButton5(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(presses, 3);
+
+    QTest::keyClick(form.option2(), Qt::Key_Return);
+    EXPECT_TRUE(form.option2()->isChecked());
+    EXPECT_FALSE(form.option1()->isChecked());
+}
+
+TEST(Form1, AssistiveTechnologySeesAWindowWithNamedControlsAndTheProgressText) {
+    Form1 form(QStringLiteral("/nonexistent"));
+    form.setWindowTitle(QStringLiteral("Quillbrook"));
+    form.listView1()->addColumnHeader(QStringLiteral("CSV Files"));
+    const auto accessible = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+
+    ASSERT_NE(accessible(&form), nullptr);
+    EXPECT_EQ(accessible(&form)->role(), QAccessible::Window);
+    EXPECT_EQ(accessible(&form)->text(QAccessible::Name), QStringLiteral("Quillbrook"));
+
+    QAccessibleInterface* list = accessible(form.listView1());
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("CSV Files"));
+    EXPECT_EQ(list->text(QAccessible::Description), form.listView1()->toolTip());
+
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus) {
+            EXPECT_FALSE(accessible(control)->text(QAccessible::Name).isEmpty())
+                << control->objectName().toStdString();
+        }
+    }
+
+    QAccessibleInterface* bar = accessible(form.progressBar1());
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(bar->text(QAccessible::Description), QStringLiteral("Progress Bar"));
+    form.setProgressText(QStringLiteral("Processing: /data/a.csv"));
+    EXPECT_EQ(bar->text(QAccessible::Description), QStringLiteral("Processing: /data/a.csv"));
 }
 
 TEST(Form1, ClosingEndsACommandInProgressAtItsNextYieldWithoutBoxes) {

@@ -3,6 +3,7 @@
 #include "testports.h"
 #include "ui/form1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -149,6 +150,64 @@ TEST_F(ListPointerMoves, MovingIntoTheEdgeZonesScrollsOneRow) {
     EXPECT_EQ(list().item(topRow), many[bottomRow - 2]);
     EXPECT_EQ(scroll.value(), scrolledTo - 1);
     release(topEdge);
+}
+
+/// Forty entries in a list cut to show some whole rows and half of the next one.
+class ListPointerEdges : public ListPointerMoves {
+protected:
+    void SetUp() override {
+        ListPointerMoves::SetUp();
+        for (int index = 1; index <= 40; ++index) {
+            many << QStringLiteral("/data/%1.csv").arg(index, 2, 10, QLatin1Char('0'));
+        }
+        fill(many);
+        const int rowHeight = list().visualRect(list().model().index(0, 0)).height();
+        const int aroundRows = list().height() - viewport()->height();
+        list().resize(list().width(), aroundRows + 8 * rowHeight + rowHeight / 2);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list().hitTest(QPoint(40, viewport()->height() - 1)), 9) << "the ninth row shows in part";
+    }
+    QScrollBar& scroll() const { return *list().verticalScrollBar(); }
+
+    QStringList many;
+};
+
+TEST_F(ListPointerEdges, ScrollStepIsOneRowEvenWhenTheEdgeRowShowsInPart) {
+    click(row(8));
+    press(row(8));
+    const QPoint lowerZone(40, viewport()->height() - 2);
+    moveTo(lowerZone);
+    EXPECT_EQ(scroll().value(), 1);
+    // The rows moved up by one under the pointer: the next step reaches the tenth entry, the neighbour.
+    moveTo(lowerZone + QPoint(1, 0));
+    EXPECT_EQ(scroll().value(), 2);
+    release(lowerZone);
+
+    QStringList expected = many;
+    expected.move(7, 9);  // the picked entry travelled two rows; the two it passed moved back by one
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(list().selectedPosition(), 10);
+}
+
+TEST_F(ListPointerEdges, PointsOutsideTheListChangeNothing) {
+    scroll().setValue(5);
+    const int below = viewport()->height() + 6;
+    const struct {
+        const char* name;
+        QPoint point;
+    } outside[] = {
+        {"below, over a hidden row", QPoint(40, below)},
+        {"above, over a hidden row", QPoint(40, -6)},
+        {"left of a shown row", QPoint(-6, row(8).y())},
+    };
+    for (const auto& place : outside) {
+        click(row(7));
+        press(row(7));
+        moveTo(place.point);
+        release(place.point);
+        EXPECT_EQ(entries(), many) << place.name;
+        EXPECT_EQ(scroll().value(), 5) << place.name;
+    }
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ TEST_F(WorkbookWindowTest, ShowsTitleTabsCellsAndSize) {
     EXPECT_EQ(model->headerData(27, Qt::Horizontal).toString(), QStringLiteral("AB"));
     EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
     EXPECT_EQ(window->statusText(), QStringLiteral("2 rows, 3 columns"));
+    EXPECT_EQ(window->grid()->accessibleName(), QStringLiteral("Sheet1"));
 }
 
 TEST_F(WorkbookWindowTest, FollowsChangesMadeThroughTheInstance) {
@@ -182,6 +183,29 @@ TEST_F(WorkbookWindowTest, SavedWorkbookClosesWithoutAsking) {
     ASSERT_TRUE(window->saveAs());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("saved"));
     EXPECT_TRUE(window->close());
+    EXPECT_TRUE(services->saveQuestions.empty());
+}
+
+TEST_F(WorkbookWindowTest, KeysSaveSaveAgainWithoutAskingSaveAsAndClose) {
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.xlsx"));
+    const QString second = folder.filePath(QStringLiteral("second.csv"));
+    services->fileNames = {first, second};
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window->grid(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFile::exists(first));
+    ASSERT_TRUE(QFile::remove(first));
+    QTest::keyClick(window->grid(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(first)) << "saved again where it was saved, without asking";
+    EXPECT_EQ(services->fileNames.size(), 1u);
+
+    QTest::keyClick(window->grid(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QFile::exists(second));
+
+    QTest::keyClick(window->grid(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(application().workbooks().empty());
     EXPECT_TRUE(services->saveQuestions.empty());
 }
 
