@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "platform/inisettingsstore.h"
 #include "platform/qtshell.h"
+#include "platform/stopsignals.h"
 #include "ui/form1.h"
 #include "ui/qtdialogs.h"
 #include "workbook/workbookautomation.h"
@@ -37,12 +38,21 @@ int RunApplication(int argc, char* argv[]) {
     // Form_Unload: whatever runs stops at its next yield and unwinds, dropping the invisible instances it
     // holds. Workbook windows already shown keep the event loop, and so the process, alive until closed.
     form.setUnloadHandler([&shell] { shell.abandon(); });
+    // A stop signal (a desktop logout sends SIGTERM) closes the main window, so whatever runs unwinds at its
+    // next yield, and ends the event loop: also the workbook windows go, as the signal asks.
+    platform::CatchStopSignals();
+    const platform::StopSignalNotifier stopSignals([&form](int) {
+        form.close();
+        QCoreApplication::exit(1);
+    });
 
     if (!Form_Load(form, ports, programFolder)) {
         return 0;
     }
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    platform::EndIfStopSignalled();
+    return status;
 }
 
 }  // namespace quillbrook::app

@@ -9,11 +9,11 @@
 #include "platform/failure.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
+#include "platform/textinput.h"
 #include "ui/form1.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPalette>
@@ -34,15 +34,9 @@ QString programFile(const QString& programFolder, const char* name) {
     return programFolder + QLatin1Char('/') + QString::fromLatin1(name);
 }
 
+// Only a regular file is read: a FIFO or a device of that name must not hold up start-up.
 QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int number = file.error() == QFileDevice::PermissionsError
-                               ? platform::FailureNumber::PermissionDenied
-                               : platform::FailureNumber::FileNotFound;
-        throw platform::Failure(number, path + QStringLiteral(": ") + file.errorString());
-    }
-    return file.readAll();
+    return platform::ReadWholeFile(path);
 }
 
 /// A .cur file names its hot spot where an .ico file keeps planes and bit count (first directory entry).

@@ -1,5 +1,8 @@
 #include "batchports.h"
 
+#include "platform/failure.h"
+#include "platform/stopsignals.h"
+
 #include <QCoreApplication>
 
 namespace quillbrook::cli {
@@ -84,6 +87,9 @@ platform::MessageAnswer BatchDialogs::messageBox(const QString& text, int style,
 
 void BatchShell::yield() {
     QCoreApplication::processEvents();
+    if (platform::ReceivedStopSignal() != 0) {
+        throw platform::Abandoned{};
+    }
 }
 
 QString BatchSettings::getSetting(const QString& application, const QString& section, const QString& key,

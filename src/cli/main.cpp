@@ -1,6 +1,8 @@
 #include "cli/batchcommand.h"
 #include "platform/apptitle.h"
+#include "platform/failure.h"
 #include "platform/nativepath.h"
+#include "platform/stopsignals.h"
 #include "workbook/workbookautomation.h"
 
 #include <QCoreApplication>
@@ -23,5 +25,13 @@ int main(int argc, char** argv) {
     for (int index = 1; index < argc; ++index) {
         arguments.append(quillbrook::platform::DecodePath(argv[index]));
     }
-    return quillbrook::cli::RunBatchCommand(arguments, *fileSystem, excel, streams);
+    quillbrook::platform::CatchStopSignals();
+    int status = 0;
+    try {
+        status = quillbrook::cli::RunBatchCommand(arguments, *fileSystem, excel, streams);
+    } catch (const quillbrook::platform::Abandoned&) {
+        // A stop signal: the run has unwound and its temporary folder is gone.
+    }
+    quillbrook::platform::EndIfStopSignalled();
+    return status;
 }

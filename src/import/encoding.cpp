@@ -1,117 +1,25 @@
 #include "encoding.h"
 
-#include "platform/codepage.h"
 #include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "platform/textinput.h"
 
 #include <QStringDecoder>
-
-#include <array>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quillbrook::import {
 
 using platform::IoMode;
 using platform::TextFormat;
 
-namespace {
-
-/// A file opened for reading its raw bytes; closed on every way out.
-class BinaryFile final {
-public:
-    explicit BinaryFile(const QString& path) : m_path(path) {
-        m_descriptor = ::open(platform::EncodePath(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (m_descriptor < 0) {
-            throw platform::Failure::fromErrno(errno, path);
-        }
-    }
-    ~BinaryFile() {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    BinaryFile(const BinaryFile&) = delete;
-    BinaryFile& operator=(const BinaryFile&) = delete;
-
-    /// Up to size bytes; fewer only at the end of the file.
-    qsizetype read(char* into, qsizetype size) {
-        qsizetype done = 0;
-        while (done < size) {
-            const ssize_t got = ::read(m_descriptor, into + done, static_cast<size_t>(size - done));
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw platform::Failure::fromErrno(errno, m_path);
-            }
-            if (got == 0) {
-                break;
-            }
-            done += got;
-        }
-        return done;
-    }
-
-private:
-    QString m_path;
-    int m_descriptor = -1;
-};
-
-bool StartsWith(const std::array<unsigned char, 4>& head, std::initializer_list<unsigned char> mark) {
-    std::size_t index = 0;
-    for (const unsigned char byte : mark) {
-        if (head[index++] != byte) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-bool IsUtf8Content(const QString& path) {
-    constexpr qsizetype BlockSize = 1 << 20;
-    BinaryFile file(path);
-    QByteArray block;
-    qsizetype carried = 0;
-    for (;;) {
-        block.resize(carried + BlockSize);
-        const qsizetype got = file.read(block.data() + carried, BlockSize);
-        const qsizetype filled = carried + got;
-        if (got == 0) {
-            return platform::IsValidUtf8(QByteArrayView(block.constData(), filled));
-        }
-        const qsizetype whole = platform::CompleteUtf8Length(QByteArrayView(block.constData(), filled));
-        if (!platform::IsValidUtf8(QByteArrayView(block.constData(), whole))) {
-            return false;
-        }
-        carried = filled - whole;
-        std::memmove(block.data(), block.constData() + whole, static_cast<std::size_t>(carried));
-    }
-}
-
 bool Rftsfso::DetectUnicode(const QString& path) {
     // Cleared before the file is opened, so a failure leaves it false while IsUnicodeFile keeps its value.
     m_isUtf8File = false;
-    std::array<unsigned char, 4> head{};
-    qsizetype length = 0;
-    {
-        BinaryFile file(path);
-        length = file.read(reinterpret_cast<char*>(head.data()), static_cast<qsizetype>(head.size()));
-    }
-    if (length >= 4 &&
-        (StartsWith(head, {0xFF, 0xFE, 0x00, 0x00}) || StartsWith(head, {0x00, 0x00, 0xFE, 0xFF}))) {
-        return true;
-    }
-    if (length >= 3 && StartsWith(head, {0xEF, 0xBB, 0xBF})) {
-        m_isUtf8File = true;
-        return false;
-    }
-    return length >= 2 && (StartsWith(head, {0xFF, 0xFE}) || StartsWith(head, {0xFE, 0xFF}));
+    platform::RegularFile file(path);
+    m_decided = platform::DecideEncoding(file, m_unmarked == UnmarkedText::Bytes
+                                                   ? platform::EncodingRule::MarkElseWindows1252
+                                                   : platform::EncodingRule::MarkElseUtf8WhenValid);
+    const bool marked = m_decided.markLength > 0;
+    m_isUtf8File = marked && m_decided.encoding == platform::TextEncoding::Utf8;
+    return marked && !m_isUtf8File;
 }
 
 bool IsKnownEncoding(const QString& name) {
@@ -119,24 +27,25 @@ bool IsKnownEncoding(const QString& name) {
 }
 
 QString ReadEncodedText(const QString& path, const QString& encoding) {
-    constexpr qsizetype BlockSize = 1 << 20;
     QStringDecoder decoder(encoding.toUtf8().constData());
     if (!decoder.isValid()) {
         throw platform::Failure(platform::KnownFailure::InvalidCall);
     }
-    BinaryFile file(path);
-    QByteArray block(BlockSize, Qt::Uninitialized);
-    QString text;
-    for (;;) {
-        const qsizetype got = file.read(block.data(), BlockSize);
-        if (got == 0) {
-            break;
-        }
-        text += decoder.decode(QByteArrayView(block.constData(), got));
+    const QByteArray bytes = platform::ReadWholeFile(path);
+    return decoder.decode(bytes);
+}
+
+bool Rftsfso::isUnmarkedNonUtf8(const QString& path) const {
+    if (m_decided.markLength > 0) {
+        return false;
     }
-    // A sequence cut off by the end of the file still shows as one replacement character.
-    text += decoder.decode(QByteArrayView());
-    return text;
+    if (m_unmarked == UnmarkedText::Utf8WhenValid) {
+        return m_decided.encoding != platform::TextEncoding::Utf8;
+    }
+    // Read byte for byte, the file was not checked for UTF-8 yet.
+    platform::RegularFile file(path);
+    return platform::DecideEncoding(file, platform::EncodingRule::MarkElseUtf8WhenValid).encoding !=
+           platform::TextEncoding::Utf8;
 }
 
 std::vector<QString> Rftsfso::LoadFileText(const QString& path) {
@@ -144,7 +53,7 @@ std::vector<QString> Rftsfso::LoadFileText(const QString& path) {
     if (m_isUtf8File) {
         return {ReadUtf8Text(path)};
     }
-    if (!m_isUnicodeFile && !m_fallbackEncoding.isEmpty() && !IsUtf8Content(path)) {
+    if (!m_fallbackEncoding.isEmpty() && isUnmarkedNonUtf8(path)) {
         // Written back as UTF-8 with its mark, the text keeps every character the fallback gave it.
         QString text = ReadEncodedText(path, m_fallbackEncoding);
         m_isUtf8File = true;
@@ -153,14 +62,11 @@ std::vector<QString> Rftsfso::LoadFileText(const QString& path) {
     return ReadTextPieces(path);
 }
 
-TextFormat Rftsfso::readFormat(const QString& path) const {
+TextFormat Rftsfso::readFormat() const {
     if (m_isUnicodeFile) {
         return TextFormat::Unicode;
     }
-    if (m_unmarked == UnmarkedText::Utf8WhenValid && IsUtf8Content(path)) {
-        return TextFormat::Utf8;
-    }
-    return TextFormat::Ascii;
+    return m_decided.encoding == platform::TextEncoding::Utf8 ? TextFormat::Utf8 : TextFormat::Ascii;
 }
 
 TextFormat Rftsfso::writeFormat() const {
@@ -172,7 +78,7 @@ TextFormat Rftsfso::writeFormat() const {
 }
 
 std::vector<QString> Rftsfso::ReadTextPieces(const QString& path) {
-    const auto stream = m_fileSystem.openAsTextStream(path, readFormat(path));
+    const auto stream = m_fileSystem.openAsTextStream(path, readFormat());
     std::vector<QString> pieces;
     if (stream->atEndOfStream()) {
         pieces.emplace_back();

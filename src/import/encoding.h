@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/filesystem.h"
+#include "platform/textinput.h"
 
 #include <QString>
 
@@ -49,7 +50,8 @@ public:
      */
     void WriteTextPiece(const QString& text, const QString& path, int number);
 
-    /// Classes the file by its first bytes. @return true for a UTF-16 or UTF-32 mark; sets IsUtf8File.
+    /// Classes the file by the text-input rule (its mark, and for Utf8WhenValid whether all of it is UTF-8).
+    /// @return true for a UTF-16 or UTF-32 mark; sets IsUtf8File. Only regular files are read.
     bool DetectUnicode(const QString& path);
 
     /// The file's text in pieces of PieceLength characters, decoded in the mode the flags select. A piece
@@ -63,24 +65,24 @@ public:
     bool IsUtf8File() const { return m_isUtf8File; }
 
 private:
-    platform::TextFormat readFormat(const QString& path) const;
+    platform::TextFormat readFormat() const;
     platform::TextFormat writeFormat() const;
+    /// True when the file just classed has no mark and is not well-formed UTF-8.
+    bool isUnmarkedNonUtf8(const QString& path) const;
 
     platform::FileSystemObject& m_fileSystem;
     UnmarkedText m_unmarked;
     QString m_fallbackEncoding;
     bool m_isUnicodeFile = false;
     bool m_isUtf8File = false;
+    platform::DecidedEncoding m_decided;  ///< what DetectUnicode found for the last file
 };
-
-/// True when the whole file is well-formed UTF-8; reads it in blocks, so it never holds the file at once.
-bool IsUtf8Content(const QString& path);
 
 /// True when Qt's converter knows the encoding by this name (windows-1251, shift_jis, gb18030...).
 bool IsKnownEncoding(const QString& name);
 
 /// The whole file decoded by the named encoding (see IsKnownEncoding); a byte sequence it does not map
-/// becomes U+FFFD.
+/// becomes U+FFFD. Only regular files are read.
 QString ReadEncodedText(const QString& path, const QString& encoding);
 
 }  // namespace quillbrook::import

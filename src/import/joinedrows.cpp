@@ -2,6 +2,7 @@
 
 #include "platform/csvfield.h"
 #include "platform/csvsplitter.h"
+#include "platform/textinput.h"
 
 #include <string>
 
@@ -38,7 +39,9 @@ public:
 
     void flush() {
         if (!m_text.empty()) {
-            m_out.write(QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size())));
+            // Not QString::fromUtf8, which would take a U+FEFF opening the block for a mark and drop it.
+            m_out.write(
+                platform::TextFromUtf8(QByteArrayView(m_text.data(), static_cast<qsizetype>(m_text.size()))));
             m_text.clear();
         }
     }

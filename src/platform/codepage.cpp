@@ -1,6 +1,8 @@
 #include "codepage.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace quillbrook::platform {
 
@@ -68,13 +70,22 @@ qsizetype CompleteUtf8Length(QByteArrayView bytes) {
 }
 
 bool IsValidUtf8(QByteArrayView bytes) {
+    return ValidUtf8Length(bytes) == bytes.size();
+}
+
+qsizetype ValidUtf8Length(QByteArrayView bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
         const unsigned char lead = data[i];
         if (lead < 0x80) {
+            // Most text is ASCII: skip it a word at a time.
             ++i;
+            std::uint64_t word = 0;
+            while (i + 8 <= size && (std::memcpy(&word, data + i, 8), (word & 0x8080808080808080u) == 0)) {
+                i += 8;
+            }
             continue;
         }
         int length = 0;
@@ -91,19 +102,19 @@ bool IsValidUtf8(QByteArrayView bytes) {
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
         } else {
-            return false;
+            return i;
         }
         if (size - i < length || data[i + 1] < low || data[i + 1] > high) {
-            return false;
+            return i;
         }
         for (int k = 2; k < length; ++k) {
             if ((data[i + k] & 0xC0) != 0x80) {
-                return false;
+                return i;
             }
         }
         i += length;
     }
-    return true;
+    return size;
 }
 
 }  // namespace quillbrook::platform

@@ -26,4 +26,7 @@ qsizetype CompleteUtf8Length(QByteArrayView bytes);
 /// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(QByteArrayView bytes);
 
+/// The length of the longest well-formed UTF-8 prefix of bytes (a sequence cut off at the end stays out).
+qsizetype ValidUtf8Length(QByteArrayView bytes);
+
 }  // namespace quillbrook::platform

@@ -1,5 +1,7 @@
 #include "qtshell.h"
 
+#include "stopsignals.h"
+
 #include "failure.h"
 
 #include <QCoreApplication>
@@ -20,8 +22,9 @@ bool QtShell::openFolder(const QString& folder) {
 
 void QtShell::yield() {
     QCoreApplication::processEvents();
-    // Checked after the events ran: the close of the main window is one of them.
-    if (m_abandoned) {
+    // Checked after the events ran: the close of the main window is one of them. A stop signal ends the
+    // work as that close does.
+    if (m_abandoned || ReceivedStopSignal() != 0) {
         throw Abandoned{};
     }
 }

@@ -4,9 +4,9 @@
 #include "failure.h"
 #include "nativepath.h"
 #include "posixfilesystem.h"
+#include "textinput.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace quillbrook::platform {
@@ -27,8 +28,6 @@ namespace {
 // bulk decoding keep that near the disk's speed.
 constexpr qsizetype ReadChunkBytes = qsizetype{1} << 20;
 constexpr qsizetype WriteChunkBytes = qsizetype{1} << 20;
-
-constexpr char16_t ReplacementCharacter = 0xFFFD;
 
 // GetFile and DeleteFile report a missing file as "file not found", not as a missing path.
 Failure fileFailure(int error, const QString& path) {
@@ -64,15 +63,14 @@ private:
 
 // Opened without blocking so that a FIFO without a partner cannot hang the program, then switched back to
 // ordinary blocking reads and writes.
-FileDescriptor openFile(const QString& path, int flags, bool missingIsFileNotFound) {
+FileDescriptor openFile(const QString& path, int flags) {
     const QByteArray native = EncodePath(path);
     int descriptor = -1;
     do {
         descriptor = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        const int error = errno;
-        throw missingIsFileNotFound ? fileFailure(error, path) : Failure::fromErrno(error, path);
+        throw Failure::fromErrno(errno, path);
     }
     FileDescriptor file(descriptor);
     struct stat status {};
@@ -90,131 +88,26 @@ FileDescriptor openFile(const QString& path, int flags, bool missingIsFileNotFou
 }
 
 // ---- Decoding -------------------------------------------------------------------------------------------
-//
-// A decoder turns as many whole characters of the bytes as it can into text and returns how many bytes it
-// used; the rest (never more than three bytes) waits for the next chunk. At the end of the file atEnd is set
-// and every byte is used, an incomplete character becoming U+FFFD.
 
-using Decoder = qsizetype (*)(const char* data, qsizetype size, bool atEnd, QString& out);
-
-qsizetype decodeWindows1252(const char* data, qsizetype size, bool, QString& out) {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> characters{};
-        for (int byte = 0; byte < 256; ++byte) {
-            const char value = static_cast<char>(byte);
-            characters[byte] = DecodeWindows1252(QByteArrayView(&value, 1)).at(0).unicode();
-        }
-        return characters;
-    }();
-    const qsizetype start = out.size();
-    out.resize(start + size);
-    char16_t* target = reinterpret_cast<char16_t*>(out.data()) + start;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype i = 0; i < size; ++i) {
-        target[i] = table[bytes[i]];
-    }
-    return size;
-}
-
-template <bool BigEndian>
-qsizetype decodeUtf16(const char* data, qsizetype size, bool atEnd, QString& out) {
-    const qsizetype units = size / 2;
-    const qsizetype start = out.size();
-    const bool oddByteLeft = atEnd && size % 2 != 0;
-    out.resize(start + units + (oddByteLeft ? 1 : 0));
-    char16_t* target = reinterpret_cast<char16_t*>(out.data()) + start;
-    if constexpr (BigEndian) {
-        qFromBigEndian<char16_t>(data, units, target);
-    } else {
-        qFromLittleEndian<char16_t>(data, units, target);
-    }
-    if (oddByteLeft) {
-        target[units] = ReplacementCharacter;
-        return size;
-    }
-    return units * 2;
-}
-
-template <bool BigEndian>
-qsizetype decodeUtf32(const char* data, qsizetype size, bool atEnd, QString& out) {
-    const qsizetype units = size / 4;
-    const qsizetype start = out.size();
-    out.resize(start + units * 2 + 1);
-    char16_t* target = reinterpret_cast<char16_t*>(out.data()) + start;
-    for (qsizetype i = 0; i < units; ++i) {
-        const char32_t value =
-            BigEndian ? qFromBigEndian<quint32>(data + i * 4) : qFromLittleEndian<quint32>(data + i * 4);
-        if (value < 0x10000 && (value < 0xD800 || value > 0xDFFF)) {
-            *target++ = static_cast<char16_t>(value);
-        } else if (value >= 0x10000 && value <= 0x10FFFF) {
-            *target++ = QChar::highSurrogate(value);
-            *target++ = QChar::lowSurrogate(value);
-        } else {
-            *target++ = ReplacementCharacter;
-        }
-    }
-    qsizetype used = units * 4;
-    if (atEnd && used < size) {
-        *target++ = ReplacementCharacter;
-        used = size;
-    }
-    out.resize(target - reinterpret_cast<char16_t*>(out.data()));
-    return used;
-}
-
-qsizetype decodeUtf8(const char* data, qsizetype size, bool atEnd, QString& out) {
-    const qsizetype used = atEnd ? size : CompleteUtf8Length(QByteArrayView(data, size));
-    // Each chunk is decoded on its own, so the decoder must not drop a U+FEFF that happens to open one.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QByteArrayView bytes(data, used);
-    const qsizetype start = out.size();
-    out.resize(start + decoder.requiredSpace(used));
-    const QChar* end = decoder.appendToBuffer(out.data() + start, bytes);
-    out.resize(end - out.constData());
-    return used;
-}
-
-struct Encoding {
-    Decoder decoder;
-    qsizetype markLength;
-};
-
-Encoding encodingFor(TextFormat format, QByteArrayView head) {
+EncodingRule ruleFor(TextFormat format) {
     switch (format) {
         case TextFormat::Ascii:
-            return {decodeWindows1252, 0};
+            return EncodingRule::Windows1252;
         case TextFormat::Utf8:
-            return {decodeUtf8, head.startsWith("\xEF\xBB\xBF") ? 3 : 0};
+            return EncodingRule::Utf8;
         case TextFormat::Unicode:
             break;
     }
-    // The UTF-32 marks come first: FF FE 00 00 also begins with the UTF-16 little-endian mark.
-    if (head.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4))) {
-        return {decodeUtf32<false>, 4};
-    }
-    if (head.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))) {
-        return {decodeUtf32<true>, 4};
-    }
-    if (head.startsWith("\xFF\xFE")) {
-        return {decodeUtf16<false>, 2};
-    }
-    if (head.startsWith("\xFE\xFF")) {
-        return {decodeUtf16<true>, 2};
-    }
-    return {decodeUtf16<false>, 0};
+    return EncodingRule::MarkElseUtf16LE;
 }
 
-/// A stream that decodes a file chunk by chunk and hands out its characters in any counts.
-class TextReader final : public TextStream {
+/// A stream that decodes a file block by block and hands out its characters in any counts.
+class ReadingStream final : public TextStream {
 public:
-    TextReader(FileDescriptor file, QString path, TextFormat format)
-        : m_file(std::move(file)), m_path(std::move(path)), m_bytes(ReadChunkBytes, Qt::Uninitialized) {
-        readBytes(4);
-        const Encoding encoding = encodingFor(format, QByteArrayView(m_bytes.constData(), m_pending));
-        m_decoder = encoding.decoder;
-        m_pending -= encoding.markLength;
-        std::memmove(m_bytes.data(), m_bytes.constData() + encoding.markLength, m_pending);
+    ReadingStream(const QString& path, TextFormat format)
+        : m_path(path), m_file(std::make_unique<RegularFile>(path)) {
+        const DecidedEncoding encoding = DecideEncoding(*m_file, ruleFor(format));
+        m_reader.emplace(*m_file, encoding, ReadChunkBytes);
     }
 
     bool atEndOfStream() override {
@@ -238,65 +131,30 @@ public:
     void close() override {
         m_text.clear();
         m_position = 0;
-        m_file.close();
+        m_reader.reset();
+        m_file.reset();
     }
 
 private:
     void requireOpen() const {
-        if (m_file.get() < 0) {
+        if (!m_file) {
             throw Failure::fromErrno(EBADF, m_path);
         }
     }
 
-    // Decodes further chunks until count characters are ready or the file has ended.
+    // Decodes further blocks until count characters are ready or the file has ended.
     qsizetype available(qsizetype count) {
         while (m_text.size() - m_position < count && !m_atEnd) {
-            decodeNextChunk();
+            m_text.remove(0, m_position);
+            m_position = 0;
+            m_atEnd = !m_reader->appendNext(m_text);
         }
         return m_text.size() - m_position;
     }
 
-    void decodeNextChunk() {
-        m_text.remove(0, m_position);
-        m_position = 0;
-        // A full buffer (only possible straight after the opening read) has simply not been decoded yet.
-        const bool atEnd = !readBytes(1) && m_pending < m_bytes.size();
-        const qsizetype used = m_decoder(m_bytes.constData(), m_pending, atEnd, m_text);
-        m_pending -= used;
-        std::memmove(m_bytes.data(), m_bytes.constData() + used, m_pending);
-        m_atEnd = atEnd;
-    }
-
-    // Fills the buffer behind the bytes still pending until at least minimum new bytes have arrived or the
-    // file has ended; false when nothing more came.
-    bool readBytes(qsizetype minimum) {
-        if (m_file.get() < 0) {
-            return false;
-        }
-        qsizetype arrived = 0;
-        while (arrived < minimum && m_pending < m_bytes.size()) {
-            const ssize_t count =
-                ::read(m_file.get(), m_bytes.data() + m_pending, m_bytes.size() - m_pending);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count < 0) {
-                throw Failure::fromErrno(errno, m_path);
-            }
-            if (count == 0) {
-                break;
-            }
-            m_pending += count;
-            arrived += count;
-        }
-        return arrived > 0;
-    }
-
-    FileDescriptor m_file;
     QString m_path;
-    QByteArray m_bytes;  ///< raw bytes; the first m_pending of them are read but not yet decoded
-    qsizetype m_pending = 0;
-    Decoder m_decoder = nullptr;
+    std::unique_ptr<RegularFile> m_file;
+    std::optional<TextReader> m_reader;
     QString m_text;  ///< decoded characters; those before m_position have been handed out
     qsizetype m_position = 0;
     bool m_atEnd = false;
@@ -304,17 +162,25 @@ private:
 
 // ---- Encoding -------------------------------------------------------------------------------------------
 
+bool startsBigEndian(const QString& path) {
+    try {
+        RegularFile file(path);
+        return DecideEncoding(file, EncodingRule::MarkElseUtf16LE).encoding == TextEncoding::Utf16BE;
+    } catch (const Failure&) {
+        return false;  // unreadable: the common layout
+    }
+}
+
 /// A stream that encodes text into a large buffer and writes it out in big blocks.
 class TextWriter final : public TextStream {
 public:
-    TextWriter(FileDescriptor file, QString path, TextFormat format, bool startsEmpty)
-        : m_file(std::move(file)), m_path(std::move(path)), m_format(format) {
+    TextWriter(FileDescriptor file, QString path, TextFormat format, bool startsEmpty, bool bigEndian)
+        : m_file(std::move(file)),
+          m_path(std::move(path)),
+          m_format(format),
+          m_markDue(startsEmpty && format != TextFormat::Ascii),
+          m_bigEndian(bigEndian) {
         m_buffer.reserve(WriteChunkBytes + 4096);
-        if (startsEmpty && format == TextFormat::Unicode) {
-            m_buffer.append("\xFF\xFE");
-        } else if (startsEmpty && format == TextFormat::Utf8) {
-            m_buffer.append("\xEF\xBB\xBF");
-        }
     }
 
     ~TextWriter() override {
@@ -344,6 +210,7 @@ public:
             return;
         }
         try {
+            writeMark(QStringView());
             encodeHeldSurrogate();
             flush();
         } catch (const Failure&) {
@@ -357,6 +224,10 @@ public:
 
 private:
     void encode(QStringView text) {
+        if (text.isEmpty()) {
+            return;
+        }
+        writeMark(text);
         switch (m_format) {
             case TextFormat::Ascii:
                 m_buffer.append(EncodeWindows1252(text));
@@ -364,13 +235,32 @@ private:
             case TextFormat::Unicode: {
                 const qsizetype start = m_buffer.size();
                 m_buffer.resize(start + text.size() * 2);
-                qToLittleEndian<char16_t>(text.utf16(), text.size(), m_buffer.data() + start);
+                if (m_bigEndian) {
+                    qToBigEndian<char16_t>(text.utf16(), text.size(), m_buffer.data() + start);
+                } else {
+                    qToLittleEndian<char16_t>(text.utf16(), text.size(), m_buffer.data() + start);
+                }
                 break;
             }
             case TextFormat::Utf8:
                 encodeUtf8(text);
                 break;
         }
+    }
+
+    // A file that starts empty gets its mark before its first character. FF FE followed by U+0000 would read
+    // back as UTF-32, so such a text is written big-endian behind FE FF, the one mark nothing else shares.
+    void writeMark(QStringView firstText) {
+        if (!m_markDue) {
+            return;
+        }
+        m_markDue = false;
+        if (m_format == TextFormat::Utf8) {
+            m_buffer.append("\xEF\xBB\xBF");
+            return;
+        }
+        m_bigEndian = !firstText.isEmpty() && firstText.front() == QChar(u'\0');
+        m_buffer.append(m_bigEndian ? "\xFE\xFF" : "\xFF\xFE");
     }
 
     // A surrogate pair may reach us split across two writes, so a high surrogate at the end of one write
@@ -424,6 +314,8 @@ private:
     FileDescriptor m_file;
     QString m_path;
     TextFormat m_format;
+    bool m_markDue;    ///< the file started empty and its mark is not written yet
+    bool m_bigEndian;  ///< Unicode text goes out as UTF-16 BE
     QByteArray m_buffer;
     char16_t m_heldHighSurrogate = 0;
 };
@@ -431,12 +323,20 @@ private:
 }  // namespace
 
 std::unique_ptr<TextStream> OpenTextStreamForReading(const QString& path, TextFormat format) {
-    return std::make_unique<TextReader>(openFile(path, O_RDONLY, true), path, format);
+    try {
+        return std::make_unique<ReadingStream>(path, format);
+    } catch (const Failure& failure) {
+        // GetFile reports any missing file as "file not found", not as a missing path.
+        if (failure.number() == FailureNumber::PathNotFound) {
+            throw Failure(FailureNumber::FileNotFound, failure.description());
+        }
+        throw;
+    }
 }
 
 std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode mode, TextFormat format) {
     const int flags = O_WRONLY | O_CREAT | (mode == IoMode::ForAppending ? O_APPEND : O_TRUNC);
-    FileDescriptor file = openFile(path, flags, false);
+    FileDescriptor file = openFile(path, flags);
     bool startsEmpty = mode != IoMode::ForAppending;
     if (!startsEmpty) {
         struct stat status {};
@@ -445,7 +345,9 @@ std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode
         }
         startsEmpty = status.st_size == 0;
     }
-    return std::make_unique<TextWriter>(std::move(file), path, format, startsEmpty);
+    // Appended Unicode text follows the layout the file's mark announces.
+    const bool bigEndian = format == TextFormat::Unicode && !startsEmpty && startsBigEndian(path);
+    return std::make_unique<TextWriter>(std::move(file), path, format, startsEmpty, bigEndian);
 }
 
 void DeleteFileForced(const QString& path, bool force) {

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace quillbrook::ui {
 
 FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_model(new platform::FileListModel(this)) {
@@ -64,11 +66,9 @@ void FileListView::setItemText(int position, const QString& text) {
 }
 
 void FileListView::exchangeEntries(int picked, int other) {
-    m_model->checkPosition(picked);
-    m_model->checkPosition(other);
-    const QString pickedText = m_model->textAt(picked - 1);
-    m_model->setTextAt(picked - 1, m_model->textAt(other - 1));
-    m_model->setTextAt(other - 1, pickedText);
+    const QString pickedText = item(picked);
+    setItemText(picked, item(other));
+    setItemText(other, pickedText);
     selectPosition(other);
 }
 
@@ -181,14 +181,28 @@ void FileListView::moveSelectedEntry(int step) {
     ensureVisible(other);
 }
 
+void FileListView::widenColumnToPaths() {
+    if (header()->count() == 0) {
+        return;
+    }
+    header()->resizeSection(0, std::max(header()->sectionSize(0), sizeHintForColumn(0)));
+}
+
 void FileListView::keyPressEvent(QKeyEvent* event) {
     if (m_handlers.keyDown) {
         m_handlers.keyDown(event->key(), event->modifiers());
     }
     // Alt with an arrow moves the entry, as in list editors; the view would otherwise move the selection.
-    const bool altOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
-    if (altOnly && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         moveSelectedEntry(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
+    // Ctrl+Plus widens the column to the longest path, as a report view does: the keyboard's way to the
+    // header divider. Shift may be needed to type the plus.
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier && event->key() == Qt::Key_Plus) {
+        widenColumnToPaths();
         event->accept();
         return;
     }

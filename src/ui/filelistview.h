@@ -28,8 +28,9 @@ struct ListViewHandlers {
 /**
  * ListView1: a report-view list whose rows are the FileList. One column, single selection, never sorted,
  * no in-place editing, and no drag-and-drop of its own rows; data dragged in from other programs is handed
- * to the window. Alt+Up and Alt+Down move the selected entry one row, as a pointer move does. Positions
- * count from 1; an out-of-range position throws Failure ("Index out of bounds").
+ * to the window. Alt+Up and Alt+Down move the selected entry one row, as a pointer move does; Ctrl+Plus
+ * widens the column to the longest path. Positions count from 1; an out-of-range position throws Failure
+ * ("Index out of bounds").
  */
 class FileListView final : public QTreeView, public platform::FileList {
     Q_OBJECT
@@ -81,6 +82,7 @@ protected:
 
 private:
     void moveSelectedEntry(int step);
+    void widenColumnToPaths();
     bool offersData(const QMimeData* data) const;
 
     platform::FileListModel* m_model;

@@ -3,6 +3,9 @@
 #include "celltyping.h"
 
 #include "platform/csvsplitter.h"
+#include "platform/textinput.h"
+
+#include <string>
 
 namespace quillbrook::workbook {
 
@@ -23,48 +26,41 @@ private:
     CellStoreBuilder m_builder;
 };
 
-char sniffDelimiter(const QString& path, EncodingMark mark, qsizetype chunkBytes) {
-    TextSource source(path, mark.encoding, mark.bytes, chunkBytes);
-    platform::DelimiterSniffer sniffer;
-    for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-        if (sniffer.feed(piece)) {
-            return sniffer.delimiter();
-        }
-    }
-    sniffer.finish();
-    return sniffer.delimiter();
-}
+}  // namespace
 
-CsvContent readWith(const QString& path, EncodingMark mark, const CsvReadOptions& options) {
+CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
+    platform::RegularFile file(path);
+    const platform::DecidedEncoding encoding =
+        platform::DecideEncoding(file, platform::EncodingRule::MarkElseUtf8WhenValid);
+    platform::TextReader reader(file, encoding, options.chunkBytes);
+
+    // The first row decides the delimiter; the text read until then is held and split once it is known.
+    platform::DelimiterSniffer sniffer;
+    std::string held;
+    std::string_view piece = reader.nextUtf8();
+    while (!piece.empty() && !sniffer.feed(piece)) {
+        held.append(piece);
+        piece = reader.nextUtf8();
+    }
+    if (piece.empty()) {
+        sniffer.finish();
+    }
+
     CsvContent content;
-    content.encoding = mark.encoding;
-    content.delimiter = sniffDelimiter(path, mark, options.chunkBytes);
-    TextSource source(path, mark.encoding, mark.bytes, options.chunkBytes);
+    content.encoding = encoding.encoding;
+    content.delimiter = sniffer.delimiter();
     TypedCells cells;
     platform::LimitedFields<TypedCells> sheet(options.limits, cells);
     platform::CsvSplitter<platform::LimitedFields<TypedCells>> splitter(
         std::string_view(&content.delimiter, 1), sheet);
-    for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+    splitter.feed(held);
+    for (; !piece.empty(); piece = reader.nextUtf8()) {
         splitter.feed(piece);
     }
     splitter.finish();
     content.cells = cells.finish();
     content.losses = sheet.losses();
     return content;
-}
-
-}  // namespace
-
-CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
-    const EncodingMark mark = EncodingByMark(ReadFileHead(path, 4));
-    if (mark.encoding != TextEncoding::Utf8Unmarked) {
-        return readWith(path, mark, options);
-    }
-    try {
-        return readWith(path, mark, options);
-    } catch (const NotUtf8&) {
-        return readWith(path, {TextEncoding::Windows1252, 0}, options);
-    }
 }
 
 }  // namespace quillbrook::workbook

@@ -2,7 +2,8 @@
 
 #include "cellstore.h"
 #include "sheetlimits.h"
-#include "textsource.h"
+
+#include "platform/textinput.h"
 
 #include <QString>
 
@@ -17,22 +18,23 @@ struct CsvContent {
     std::shared_ptr<const CellStore> cells;
     CsvLosses losses;
     char delimiter = ',';
-    TextEncoding encoding = TextEncoding::Utf8Unmarked;
+    platform::TextEncoding encoding = platform::TextEncoding::Utf8;
 };
 
 struct CsvReadOptions {
     SheetLimits limits;
-    qsizetype chunkBytes = qsizetype{1} << 20;
+    qsizetype chunkBytes = platform::TextReader::DefaultBlockBytes;
 };
 
 /**
  * Reads a CSV file into cells.
  *
- * Decoding: by byte-order mark (UTF-8, UTF-16 LE/BE, UTF-32 LE/BE); without one, UTF-8 when the whole file is
- * valid UTF-8, otherwise Windows-1252. Splitting: RFC 4180 with the usual spreadsheet tolerance: a quote
- * inside an unquoted field is literal, text after a closing quote is appended, an unterminated quote runs to
- * the end of the file; lines end in CR LF, LF or CR. The delimiter is a comma unless the first line holds no
- * comma outside quotes and does hold a tab (then tab) or a semicolon (then semicolon).
+ * Decoding: the text-input rule MarkElseUtf8WhenValid (by byte-order mark; without one, UTF-8 when the whole
+ * file is valid UTF-8, otherwise Windows-1252), decided before the one pass that splits the file. Splitting:
+ * RFC 4180 with the usual spreadsheet tolerance: a quote inside an unquoted field is literal, text after a
+ * closing quote is appended, an unterminated quote runs to the end of the file; lines end in CR LF, LF or CR.
+ * The delimiter is a comma unless the first line holds no comma outside quotes and does hold a tab (then tab)
+ * or a semicolon (then semicolon).
  *
  * What does not fit the limits is left out and counted in losses; reading never stops early for it, so the
  * losses are complete. Throws Failure when the file cannot be read.

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace quillbrook::workbook {
 
@@ -107,6 +109,7 @@ void WorkbookWindow::createCentralArea() {
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tabs->installEventFilter(this);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_workbook->activeSheetIndex()) {
             m_workbook->setActiveSheetIndex(index);
@@ -128,6 +131,15 @@ void WorkbookWindow::createActions() {
     file->addSeparator();
     QAction* close = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     close->setShortcuts(keysWith(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
+
+    // Ctrl+Page Up and Ctrl+Page Down go through the sheets, as in every spreadsheet.
+    for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}}) {
+        auto* beside = new QAction(this);
+        beside->setShortcut(QKeySequence(Qt::CTRL | key));
+        beside->setShortcutContext(Qt::WindowShortcut);
+        connect(beside, &QAction::triggered, this, [this, step = step] { showSheetBeside(step); });
+        addAction(beside);
+    }
 
     auto* copy = new QAction(QStringLiteral("&Copy"), this);
     copy->setShortcut(QKeySequence::Copy);
@@ -198,6 +210,23 @@ QString WorkbookWindow::selectionText() const {
 
 void WorkbookWindow::copySelection() {
     QGuiApplication::clipboard()->setText(selectionText());
+}
+
+void WorkbookWindow::showSheetBeside(int step) {
+    const int index = m_tabs->currentIndex() + step;
+    if (index >= 0 && index < m_tabs->count()) {
+        m_tabs->setCurrentIndex(index);
+    }
+}
+
+bool WorkbookWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The menu key opens the sheet menu of the current tab, wherever the tab bar's centre happens to be.
+    if (watched == m_tabs && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        showTabMenu(m_tabs->tabRect(m_tabs->currentIndex()).center());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void WorkbookWindow::showTabMenu(const QPoint& position) {

@@ -60,6 +60,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
@@ -67,6 +68,7 @@ private:
     void refreshTabs();
     void showActiveSheet();
     void showTabMenu(const QPoint& position);
+    void showSheetBeside(int step);
     bool saveTo(const QString& path);
 
     std::shared_ptr<WorkbookApplication> m_owner;

@@ -4,6 +4,7 @@ Starts a virtual X server, a session message bus and the accessibility bus launc
 of its own, and ends every process it started (and whatever those started) when the session closes.
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -72,6 +73,34 @@ def children_of(pid):
     return found
 
 
+def adopt_orphans():
+    """Makes this process the parent of every orphaned descendant (the buses' own helpers), so that it can
+    end and reap them, instead of leaving them to an init process that may never reap."""
+    PR_SET_CHILD_SUBREAPER = 36
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    except (OSError, AttributeError):
+        pass
+
+
+def end_adopted():
+    """Ends and reaps whatever still runs below this process."""
+    for pid in children_of(os.getpid()):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            time.sleep(0.05)
+            if not children_of(os.getpid()):
+                return
+
+
 class Session:
     """Use as a context manager; env is the environment for programs shown on this desktop."""
 
@@ -82,6 +111,7 @@ class Session:
         self.env = dict(os.environ)
 
     def __enter__(self):
+        adopt_orphans()
         try:
             self._start_display()
             self._start_session_bus()
@@ -180,6 +210,7 @@ class Session:
         for process in reversed(self.processes):
             end_process_tree(process)
         self.processes.clear()
+        end_adopted()
         shutil.rmtree(self.folder, ignore_errors=True)
 
 

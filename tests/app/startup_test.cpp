@@ -3,6 +3,7 @@
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
+#include "platform/textinput.h"
 #include "ui/form1.h"
 #include "ui/testports.h"
 
@@ -19,6 +20,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace quillbrook::app {
 namespace {
@@ -195,6 +198,16 @@ TEST_F(FormLoad, CorruptPointerImageIsReportedAtLine106AndStartUpGoesOn) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillbrook"));
     form.setMousePointer(Custom);
     EXPECT_EQ(form.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(FormLoad, FifoInThePointerImagesPlaceIsRefusedAtLine106AndStartUpGoesOn) {
+    const QString fifo = folder.filePath(QStringLiteral("HAND-M.CUR"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(load());
+    ASSERT_EQ(test.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(test.dialogs.boxes[0].text,
+              loadFailureText(106, platform::NotRegularFileText(fifo, QStringLiteral("a FIFO"))));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillbrook"));
 }
 
 TEST_F(FormLoad, FailingSampleRecordIsReportedAtLine108AndStartUpGoesOn) {

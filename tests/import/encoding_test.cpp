@@ -2,6 +2,7 @@
 
 #include "encodingcases.h"
 #include "fakeexcel.h"
+#include "platform/codepage.h"
 #include "platform/failure.h"
 #include "support/testfiles.h"
 
@@ -190,7 +191,15 @@ TEST_F(EncodingFiles, Utf8CheckSeesSequencesAcrossBlockBoundaries) {
         {"stray continuation", QByteArray(block - 1, 'a') + Bytes({0x80, 0x80, 0x80, 0x80}), false},
     };
     for (const Case& source : cases) {
-        EXPECT_EQ(IsUtf8Content(write(QStringLiteral("f"), source.bytes)), source.valid) << source.name;
+        Rftsfso text(*m_fileSystem, UnmarkedText::Utf8WhenValid);
+        text.DetectUnicode(write(QStringLiteral("f"), source.bytes));
+        QString joined;
+        for (const QString& piece : text.ReadTextPieces(path(QStringLiteral("f")))) {
+            joined += piece;
+        }
+        const QString expected =
+            source.valid ? QString::fromUtf8(source.bytes) : platform::DecodeWindows1252(source.bytes);
+        EXPECT_EQ(joined, expected) << source.name;
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include "encodingcases.h"
 #include "platform/apptitle.h"
+#include "platform/errorbox.h"
+#include "platform/qtshell.h"
+#include "platform/stopsignals.h"
+#include "platform/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
@@ -11,8 +15,15 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillbrook::import {
 namespace {
@@ -279,5 +290,80 @@ TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
     }
 }
 
+class StopSignalEndToEnd : public EndToEnd, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    /// Runs the import with the window's shell and sends the signal once the temporary folder exists; ends
+    /// the process as the programs do, or normally when the run was not stopped.
+    [[noreturn]] void runUntilStopped(int stopSignal) {
+        platform::QtShell shell;
+        platform::Ports ports{m_window, m_dialogs, m_settings, *m_fileSystem, shell, m_excel};
+        platform::CatchStopSignals();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [this, stopSignal] {
+            if (!QDir(m_temp.path()).isEmpty()) {
+                ::kill(::getpid(), stopSignal);
+            }
+        });
+        watch.start(0);
+        try {
+            PushButton2_Click(ports);
+            std::_Exit(0);  // the run went on to its end despite the signal
+        } catch (const platform::Abandoned&) {
+        }
+        platform::EndIfStopSignalled();
+        std::_Exit(0);
+    }
+};
+
+// The signal is real, sent to a child process of the test in the middle of its run.
+TEST_P(StopSignalEndToEnd, RunUnwindsAndTheProcessEndsByTheSignalWithoutItsTemporaryFolder) {
+    const auto [stopSignal, oneSheet] = GetParam();
+    for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+        list(QString::fromLatin1(name), "x,y\r\n");
+    }
+    m_window.oneSheetMode = oneSheet;
+    EXPECT_EXIT(runUntilStopped(stopSignal), ::testing::KilledBySignal(stopSignal), "");
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalEndToEnd,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP), ::testing::Bool()),
+                         [](const auto& info) {
+                             const int stopSignal = std::get<0>(info.param);
+                             return std::string(stopSignal == SIGINT    ? "Interrupt"
+                                                : stopSignal == SIGTERM ? "Terminate"
+                                                                        : "HangUp") +
+                                    (std::get<1>(info.param) ? "OneSheet" : "SeparateSheets");
+                         });
+
+TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
+    const QString fifo = m_files.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = m_files.filePath(QStringLiteral("zero.csv"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const QString fifoText = platform::NotRegularFileText(fifo, QStringLiteral("a FIFO"));
+    const QString zeroText = platform::NotRegularFileText(zero, QStringLiteral("a character device"));
+    for (const bool oneSheet : {true, false}) {
+        m_window.list.clear();
+        m_dialogs.boxes.clear();
+        list(QStringLiteral("a.csv"), "a\r\n");
+        m_window.list.add(fifo);
+        m_window.list.add(zero);
+        list(QStringLiteral("b.csv"), "b\r\n");
+        Workbook& book = run(oneSheet);
+        ASSERT_EQ(m_dialogs.boxes.size(), 2u) << errorTexts().toStdString();
+        const int line = oneSheet ? 128 : 184;
+        EXPECT_EQ(m_dialogs.boxes[0].text,
+                  platform::ErrorBoxText(fifoText, platform::HandlerLocation::PushButton2_Click(), line));
+        EXPECT_EQ(m_dialogs.boxes[1].text,
+                  platform::ErrorBoxText(zeroText, platform::HandlerLocation::PushButton2_Click(), line));
+        if (oneSheet) {
+            EXPECT_EQ(cells(book, 0), std::vector<QStringList>({{"a"}, {""}, {"b"}}));
+        } else {
+            EXPECT_EQ(book.sheetNames(), QStringList({"Sheet1", "a.csv", "b.csv"}));
+        }
+        m_target->quit();
+    }
+}
 }  // namespace
 }  // namespace quillbrook::import

@@ -1,7 +1,7 @@
 #include "fakeexcel.h"
 
-#include "platform/codepage.h"
 #include "platform/failure.h"
+#include "platform/textinput.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -20,22 +20,7 @@ Failure ComponentFailure(const QString& text) {
 }  // namespace
 
 QString DecodeAsTheComponentDoes(const QByteArray& bytes) {
-    struct Mark {
-        QByteArray bytes;
-        QStringConverter::Encoding encoding;
-    };
-    const Mark marks[] = {{QByteArray("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE},
-                          {QByteArray("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE},
-                          {QByteArray("\xEF\xBB\xBF"), QStringConverter::Utf8},
-                          {QByteArray("\xFF\xFE"), QStringConverter::Utf16LE},
-                          {QByteArray("\xFE\xFF"), QStringConverter::Utf16BE}};
-    for (const Mark& mark : marks) {
-        if (bytes.startsWith(mark.bytes)) {
-            QStringDecoder decoder(mark.encoding, QStringConverter::Flag::Stateless);
-            return decoder.decode(QByteArrayView(bytes).sliced(mark.bytes.size()));
-        }
-    }
-    return platform::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : platform::DecodeWindows1252(bytes);
+    return platform::DecodeWholeText(bytes, platform::EncodingRule::MarkElseUtf8WhenValid);
 }
 
 void FakeExcelApplication::log(const QString& call) const {

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +103,28 @@ TEST_F(FileListCommands, AltArrowsMoveTheSelectedEntryOneRowAndTheSelectionFollo
     QTest::keyClick(list().viewport(), Qt::Key_Down);
     EXPECT_EQ(entries(), five);
     EXPECT_EQ(list().selectedPosition(), 3);
+}
+
+TEST_F(FileListCommands, CtrlPlusWidensTheColumnToTheLongestPathAndRightScrollsToIt) {
+    const QString longPath =
+        QStringLiteral("/data/") + QString(300, QLatin1Char('x')) + QStringLiteral(".csv");
+    fill({five[0], longPath});
+    form.setColumnHeaderWidthTwips(0, 7000);
+    const int designed = list().header()->sectionSize(0);
+    list().selectPosition(2);
+    QTest::keyClick(list().viewport(), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_GE(list().header()->sectionSize(0), list().fontMetrics().horizontalAdvance(longPath));
+    QApplication::processEvents();
+    ASSERT_GT(list().horizontalScrollBar()->maximum(), 0);
+    QTest::keyClick(list().viewport(), Qt::Key_Right);
+    EXPECT_GT(list().horizontalScrollBar()->value(), 0);
+
+    // Only wider: short paths keep the designed width.
+    list().clear();
+    fill({five[0]});
+    form.setColumnHeaderWidthTwips(0, 7000);
+    QTest::keyClick(list().viewport(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(list().header()->sectionSize(0), designed);
 }
 
 struct Guard {

@@ -17,6 +17,7 @@
 namespace quillbrook::workbook {
 namespace {
 
+using platform::TextEncoding;
 using Rows = std::vector<std::vector<std::string>>;
 
 QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes,
@@ -122,7 +123,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "\xEF\xBB\xBF"
                 "a\xFF,b",
                 {{"a\xEF\xBF\xBD", "b"}}},
-        CsvCase{"NulBytesAreKept", QByteArray("a\0b,c\n", 6), {{std::string("a\0b", 3), "c"}}}),
+        CsvCase{"NulBytesAreKept", QByteArray("a\0b,c\n", 6), {{std::string("a\0b", 3), "c"}}},
+        CsvCase{
+            "Utf16CutUnitAtTheEndIsReplaced", utf16(QStringLiteral("a,b"), true) + "c", {{"a", "b\uFFFD"}}},
+        CsvCase{"Utf32CutUnitAtTheEndIsReplaced", utf32(QStringLiteral("a"), false) + "b", {{"a\uFFFD"}}},
+        CsvCase{"Utf32BeyondTheLastCodePointIsReplaced",
+                QByteArray("\0\0\xFE\xFF\0\0\0a\0\x11\0\0", 12),
+                {{"a\uFFFD"}}},
+        CsvCase{
+            "Utf16StartingWithNulIsNotUtf32", QByteArray("\xFF\xFE\0\0a\0", 6), {{std::string("\0a", 2)}}},
+        CsvCase{"SecondMarkIsText",
+                "\xEF\xBB\xBF\xEF\xBB\xBF"
+                "a,b",
+                {{"\uFEFFa", "b"}}},
+        CsvCase{"MarkAfterRepairedUtf8IsText", "\xEF\xBB\xBF\xFF\xEF\xBB\xBFx", {{"\uFFFD\uFEFFx"}}},
+        CsvCase{"Utf16SecondMarkIsText", utf16(QStringLiteral(u"\uFEFFa"), true), {{"\uFEFFa"}}}),
     [](const ::testing::TestParamInfo<CsvCase>& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, DelimiterAndEncodingAreReported) {

@@ -9,11 +9,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,36 @@ TEST_F(WorkbookWindowTest, KeysSaveSaveAgainWithoutAskingSaveAsAndClose) {
     QTest::keyClick(window->grid(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(application().workbooks().empty());
     EXPECT_TRUE(services->saveQuestions.empty());
+}
+
+TEST_F(WorkbookWindowTest, CtrlPageKeysGoThroughTheSheetsAndTheMenuKeyRenamesTheCurrentOne) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const struct {
+        Qt::Key key;
+        int sheet;
+    } steps[] = {{Qt::Key_PageUp, 0},
+                 {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageUp, 0},
+                 {Qt::Key_PageDown, 1}};
+    for (const auto& step : steps) {
+        QTest::keyClick(window->grid(), step.key, Qt::ControlModifier);
+        EXPECT_EQ(application().activeWorkbook()->activeSheetIndex(), step.sheet);
+    }
+
+    services->sheetNames = {QStringLiteral("Renamed")};
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    const QPoint centre = window->sheetTabs()->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, window->sheetTabs()->mapToGlobal(centre));
+    QApplication::sendEvent(window->sheetTabs(), &menuKey);
+    QApplication::processEvents();  // without a menu the check above runs here, in this test
+    EXPECT_EQ(window->sheetTabs()->tabText(1), QStringLiteral("Renamed"));
 }
 
 TEST_F(WorkbookWindowTest, RenameFromTheTabFollowsTheNameRules) {
