@@ -118,7 +118,7 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
     const bool collected = CollectPaths(options, run);
     if (options.list) {
         for (const QString& path : run.window.list().entries()) {
-            PrintTo(streams.out, path + QLatin1Char('\n'));
+            PrintPathLineTo(streams.out, path);
         }
         return collected ? ExitStatus::Success : ExitStatus::SomeFileFailed;
     }

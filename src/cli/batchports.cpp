@@ -1,6 +1,7 @@
 #include "batchports.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 #include "platform/stopsignals.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,14 @@ QString WithoutSubject(const QString& subject, const QString& what) {
 }  // namespace
 
 void PrintTo(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    // Paths in a message keep the bytes of a name that is not UTF-8, as they are printed in listings.
+    const QByteArray bytes = platform::EncodePath(text);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void PrintPathLineTo(std::FILE* stream, const QString& path) {
+    const QByteArray bytes = platform::EncodePath(path) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }

@@ -89,8 +89,13 @@ private:
     BatchReporter& m_reporter;
 };
 
-/// Writes text in the locale's encoding and flushes, so lines interleave in order with other output.
+/// Writes text as UTF-8 (a path's bytes that are not UTF-8 as they are) and flushes, so lines interleave in
+/// order with other output.
 void PrintTo(std::FILE* stream, const QString& text);
+
+/// Writes a path and a line end exactly as the file system names it (a name that is not UTF-8 keeps its
+/// bytes), so that a script can use what is printed.
+void PrintPathLineTo(std::FILE* stream, const QString& path);
 
 /// The text as one line: CR LF, CR and LF each become one space.
 QString OneLine(const QString& text);

@@ -88,6 +88,24 @@ QByteArray EncodePath(QStringView path) {
     return out;
 }
 
+qsizetype EncodedPathLength(QStringView path) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        if (unit < 0x80 || (unit >= FirstReserved && unit <= LastReserved)) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;  // a character of the basic plane, or U+FFFD for a stray surrogate
+        }
+    }
+    return bytes;
+}
+
 QString DecodePath(QByteArrayView native) {
     const auto* const data = reinterpret_cast<const unsigned char*>(native.data());
     QString out;

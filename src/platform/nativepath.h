@@ -23,6 +23,9 @@ namespace quillbrook::platform {
  */
 QByteArray EncodePath(QStringView path);
 
+/// EncodePath(path).size() without building the bytes: the length the kernel measures against its limits.
+qsizetype EncodedPathLength(QStringView path);
+
 /// The QString for a path the kernel gave; see EncodePath.
 QString DecodePath(QByteArrayView native);
 

@@ -1,5 +1,7 @@
 #include "sheetlimits.h"
 
+#include "nativepath.h"
+
 #include <QStringList>
 
 namespace quillbrook::platform {
@@ -49,7 +51,7 @@ QString LossDescription(const QString& fileName, const CsvLosses& losses, const 
     return QStringLiteral(
                "'%1' does not fit in one worksheet (at most %2 rows, %3 columns and %4 characters a "
                "cell), so only what fits was loaded. Left out: %5.")
-        .arg(fileName, GroupedNumber(limits.rows), GroupedNumber(limits.columns),
+        .arg(ShownPath(fileName), GroupedNumber(limits.rows), GroupedNumber(limits.columns),
              GroupedNumber(limits.cellCharacters), parts.join(QStringLiteral("; ")));
 }
 

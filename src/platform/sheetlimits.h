@@ -33,7 +33,8 @@ QString ColumnName(int column);
 /// A count with thousands separators: 1048576 gives "1,048,576".
 QString GroupedNumber(qint64 value);
 
-/// The description of what a file lost to the limits, naming each part that was left out.
+/// The description of what a file lost to the limits, naming the file (as ShownPath shows it) and each part
+/// that was left out.
 QString LossDescription(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits);
 
 /**

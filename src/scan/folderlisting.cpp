@@ -1,5 +1,7 @@
 #include "folderlisting.h"
 
+#include "folderwalk.h"
+
 #include "platform/failure.h"
 #include "platform/nativepath.h"
 
@@ -124,9 +126,12 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
     const int folderFd = ::open(platform::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const WildcardPattern wildcard(pattern);
     const QString prefix = folder.endsWith(Separator) ? folder : folder + Separator;
+    const qsizetype prefixLength = platform::EncodedPathLength(prefix);
     QStringList result;
     for (const QString& name : names) {
-        if (!wildcard.matches(name)) {
+        // Opening relative to the folder would succeed where the whole path, which the import opens, is
+        // longer than the kernel takes.
+        if (!wildcard.matches(name) || prefixLength + platform::EncodedPathLength(name) >= PathLimit) {
             continue;
         }
         const bool openable = folderFd >= 0 ? opensName(folderFd, name) : IsOpenableFile(prefix + name);

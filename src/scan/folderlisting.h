@@ -42,7 +42,8 @@ bool IsWritableHiddenFile(int attributes);
 
 /**
  * The bare names of the files in folder that match pattern (MatchesWildcard) and pass IsOpenableFile, in the
- * listing's order. Regular files only, hidden ones included; folders never.
+ * listing's order. Regular files only, hidden ones included; folders never; never a name whose whole path is
+ * PathLimit bytes or longer, since no one could open it by that path.
  *
  * A folder that does not exist gives an empty list. Any other listing failure (permission denied, I/O) is
  * thrown as platform::Failure for the calling command to report.

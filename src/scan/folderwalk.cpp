@@ -3,6 +3,7 @@
 #include "folderlisting.h"
 #include "platform/errorbox.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
 #include <QList>
 
@@ -14,22 +15,6 @@
 namespace quillbrook::scan {
 
 namespace {
-
-/// Bytes of the UTF-8 form, the form in which the kernel measures paths and names.
-qsizetype encodedLength(QStringView text) {
-    qsizetype bytes = 0;
-    for (const QChar character : text) {
-        const char16_t unit = character.unicode();
-        if (unit < 0x80) {
-            bytes += 1;
-        } else if (unit < 0x800 || character.isSurrogate()) {
-            bytes += 2;  // a surrogate pair is four bytes, two per half
-        } else {
-            bytes += 3;
-        }
-    }
-    return bytes;
-}
 
 const platform::Folder& requireFolder(const std::optional<platform::Folder>& folder) {
     if (!folder) {
@@ -150,7 +135,7 @@ bool Walk::scanEntry(LevelGuard& guard, Entry& entry, Level& next) {
     if (!IsFolderPath(m_context.fileSystem, entry.path)) {
         return false;
     }
-    if (encodedLength(entry.path) >= PathLimit) {
+    if (platform::EncodedPathLength(entry.path) >= PathLimit) {
         return false;
     }
     bool dropped = false;
@@ -182,8 +167,8 @@ void Walk::enumerate(const Entry& entry, const platform::Folder& folder, Level& 
     const QStringList names = m_context.fileSystem.subFolders(folder);
     for (const QString& name : names) {
         m_context.shell.yield();
-        if (encodedLength(name) > NameLimit || HasUnsafeNameChars(name) || name.contains(QLatin1Char('?')) ||
-            name == QStringLiteral(".") || name == QStringLiteral("..")) {
+        if (platform::EncodedPathLength(name) > NameLimit || HasUnsafeNameChars(name) ||
+            name.contains(QLatin1Char('?')) || name == QStringLiteral(".") || name == QStringLiteral("..")) {
             continue;
         }
         next.append(Entry{entry.path + name + Separator, std::nullopt, false});

@@ -64,9 +64,12 @@ inline constexpr int MergeAppend = 160;
  * found) is removed from the list without a message. A folder already entered in this walk (same device and
  * inode, as through a symbolic-link loop) is removed too, so no folder's files are listed twice.
  *
- * Other failures show the error box with HandlerLocation::GetSubDirectories2016() and the WalkLine in force,
- * and the walk goes on. Yields to the event queue once per folder entered, per subfolder seen and per folder
- * merged into the list; platform::Abandoned from a yield unwinds the walk.
+ * The existence tests ask the file system each time, so a folder that vanished, or whose path the kernel
+ * refuses (longer than PATH_MAX), is passed over silently. Other failures show the error box with
+ * HandlerLocation::GetSubDirectories2016() and the WalkLine in force, once per folder at most, and the walk
+ * goes on: a folder that exists but cannot be looked at is not entered, and below the seeds it is left out.
+ * Yields to the event queue once per folder entered, per subfolder seen and per folder merged into the list;
+ * platform::Abandoned from a yield unwinds the walk.
  *
  * With recurse false only the immediate subfolders of the entries are appended. Runs level by level, so the
  * depth of the tree does not grow the call stack.

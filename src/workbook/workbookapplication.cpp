@@ -115,8 +115,7 @@ void WorkbookApplication::openWorkbook(const QString& fileName) {
     workbook->markSaved();
     makeActive(std::move(workbook));
     if (content.losses.any()) {
-        throw Failure(ApplicationDefined,
-                      LossDescription(platform::ShownPath(file.fileName()), content.losses, m_limits));
+        throw Failure(ApplicationDefined, LossDescription(file.fileName(), content.losses, m_limits));
     }
 }
 

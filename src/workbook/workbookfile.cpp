@@ -5,17 +5,15 @@
 
 #include "platform/csvfield.h"
 #include "platform/failure.h"
+#include "platform/nativepath.h"
+#include "platform/replacingfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <sys/stat.h>
-#include <cerrno>
 #include <charconv>
 #include <map>
 #include <string>
@@ -38,50 +36,6 @@ void check(lxw_error error, const QString& path) {
     }
 }
 
-/// The permissions a newly created file would get, or those of the file being replaced.
-mode_t permissionsFor(const QString& path) {
-    struct stat existing {};
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
-        return existing.st_mode & 07777;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-/**
- * A temporary file beside the target: written by someone else, then renamed over the target, so a failed
- * save leaves the old file untouched. Removed unless committed.
- */
-class SiblingTemporary final {
-public:
-    explicit SiblingTemporary(const QString& target)
-        : m_target(target),
-          m_file(QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                 QStringLiteral(".XXXXXX")) {
-        if (!m_file.open()) {
-            throw Failure(platform::FailureNumber::PathFileAccess,
-                          QStringLiteral("%1: %2").arg(target, m_file.errorString()));
-        }
-        m_file.close();
-    }
-
-    QString path() const { return m_file.fileName(); }
-
-    void commit() {
-        const QByteArray from = QFile::encodeName(path());
-        if (::chmod(from.constData(), permissionsFor(m_target)) != 0 ||
-            ::rename(from.constData(), QFile::encodeName(m_target).constData()) != 0) {
-            throw Failure::fromErrno(errno, m_target);
-        }
-        m_file.setAutoRemove(false);
-    }
-
-private:
-    QString m_target;
-    QTemporaryFile m_file;
-};
-
 /// Owns the libxlsxwriter workbook; closes it unchecked only when an error is already on its way.
 class XlsxDocument final {
 public:
@@ -89,7 +43,7 @@ public:
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
-        m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        m_workbook = workbook_new_opt(platform::EncodePath(path).constData(), &options);
         if (m_workbook == nullptr) {
             throw Failure(platform::FailureNumber::PathFileAccess,
                           QStringLiteral("%1: the workbook could not be created.").arg(path));
@@ -226,7 +180,7 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path) {
 }
 
 void SaveXlsx(const Workbook& workbook, const QString& path) {
-    SiblingTemporary temporary(path);
+    platform::ReplacingFile temporary(path);
     {
         XlsxDocument document(temporary.path());
         for (int index = 0; index < workbook.sheetCount(); ++index) {
@@ -253,11 +207,7 @@ QString SaveTemporaryCopy(const Workbook& workbook) {
 }
 
 void SaveCsv(const Sheet& sheet, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Failure(platform::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
+    platform::ReplacingFile file(path);
     const CellStore& cells = sheet.cells();
     std::string out = "\xEF\xBB\xBF";
     constexpr std::size_t FlushBytes = std::size_t{1} << 20;
@@ -275,10 +225,7 @@ void SaveCsv(const Sheet& sheet, const QString& path) {
         }
     }
     file.write(out.data(), static_cast<qint64>(out.size()));
-    if (!file.commit()) {
-        throw Failure(platform::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
+    file.commit();
 }
 
 }  // namespace quillbrook::workbook

@@ -1,6 +1,7 @@
 #include "cli/batchcommand.h"
 
 #include "import/fakeexcel.h"
+#include "platform/nativepath.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -24,7 +29,8 @@ public:
     CapturedStream& operator=(const CapturedStream&) = delete;
 
     std::FILE* get() const { return m_file; }
-    QString text() const {
+    QString text() const { return QString::fromLocal8Bit(bytes()); }
+    QByteArray bytes() const {
         std::fflush(m_file);
         std::rewind(m_file);
         QByteArray bytes;
@@ -33,7 +39,7 @@ public:
         while ((got = std::fread(buffer, 1, sizeof buffer, m_file)) > 0) {
             bytes.append(buffer, static_cast<qsizetype>(got));
         }
-        return QString::fromLocal8Bit(bytes);
+        return bytes;
     }
 
 private:
@@ -74,6 +80,17 @@ TEST_F(BatchCommand, ListTakesPathsInOrderAndExpandsFoldersLikeTheAddFolderComma
                   QLatin1Char('\n'));
     EXPECT_TRUE(m_excel.calls.isEmpty());
     EXPECT_EQ(m_errors.text(), QString());
+}
+
+TEST_F(BatchCommand, ListPrintsNamesThatAreNotUtf8ByteForByte) {
+    const QByteArray folder = platform::EncodePath(m_folder.path()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray path = folder + "/caf\xE9.csv";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(run({QStringLiteral("--list"), platform::DecodePath(folder)}), ExitStatus::Success);
+    EXPECT_EQ(m_out.bytes(), path + '\n');
 }
 
 TEST_F(BatchCommand, StarExtensionTakesEveryFile) {

@@ -3,6 +3,7 @@
 #include "encodingcases.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
+#include "platform/nativepath.h"
 #include "platform/qtshell.h"
 #include "platform/stopsignals.h"
 #include "platform/textinput.h"
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +236,43 @@ TEST_F(EndToEnd, EachFileIsSplitByItsOwnRulesInBothModes) {
         }
         m_target->quit();
     }
+}
+
+/// Writes a file under a name given as bytes, as an old archive may hold them; returns its path as text.
+QString WriteNativeFile(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path.toHex().constData();
+    EXPECT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+    return platform::DecodePath(path);
+}
+
+TEST_F(EndToEnd, NamesThatAreNotUtf8OrLongArriveInBothModesNamedReadably) {
+    const QByteArray folder = platform::EncodePath(m_files.path()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // The temporary folder's own name is not UTF-8 either.
+    const QByteArray temp = platform::EncodePath(m_temp.path()) + "/t\xE9mp";
+    ASSERT_EQ(::mkdir(temp.constData(), 0700), 0);
+    qputenv("TEMP", temp);
+    m_window.list.add(WriteNativeFile(folder + "/caf\xE9.csv", "a,\xE9\r\n"));
+    // Cut at 30 characters, the name would end inside the emoji.
+    const QByteArray longName = QByteArray(29, 'n') + "\xF0\x9F\x98\x80.csv";
+    m_window.list.add(WriteNativeFile(folder + '/' + longName, "b\r\n"));
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        Workbook& book = run(oneSheet);
+        EXPECT_EQ(errorTexts(), QString());
+        if (oneSheet) {
+            EXPECT_EQ(cells(book, 0),
+                      std::vector<QStringList>({{"a", QStringLiteral(u"\u00e9")}, {""}, {"b"}}));
+        } else {
+            EXPECT_EQ(book.sheetNames(),
+                      QStringList({"Sheet1", QStringLiteral(u"caf\uFFFD.csv"), QString(29, u'n')}));
+            EXPECT_EQ(cells(book, 2), std::vector<QStringList>({{"b"}}));
+        }
+        m_target->quit();
+    }
+    EXPECT_TRUE(QDir(platform::DecodePath(temp)).isEmpty());
 }
 
 TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {

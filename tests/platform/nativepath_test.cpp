@@ -19,6 +19,7 @@ TEST_P(DecodePathTest, DecodesAndEncodesBack) {
     const DecodeCase& row = GetParam();
     EXPECT_EQ(DecodePath(row.native), row.decoded);
     EXPECT_EQ(EncodePath(row.decoded), row.native);
+    EXPECT_EQ(EncodedPathLength(row.decoded), row.native.size());
 }
 
 QString units(std::initializer_list<char16_t> codes) {

@@ -5,10 +5,15 @@
 
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
+#include "platform/nativepath.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillbrook::scan {
 namespace {
@@ -166,6 +171,21 @@ TEST_F(AddFolderCommand, RealReadOnlyHiddenFileIsAdded) {
     tree.permissions(".readonly.csv", 0444);
     run(QStringLiteral("csv"), tree.root());
     EXPECT_EQ(added(), paths({".readonly.csv"}));
+}
+
+TEST_F(AddFolderCommand, FolderAndFileNamesThatAreNotUtf8AreAdded) {
+    const QByteArray folder = platform::EncodePath(tree.root()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/\xFF").constData(), 0755), 0);
+    for (const QByteArray& file : {folder + "/caf\xE9.csv", folder + "/\xFF/x.csv"}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    run(QStringLiteral("csv"), tree.root());
+    EXPECT_EQ(added(), QStringList({platform::DecodePath(folder + "/caf\xE9.csv"),
+                                    platform::DecodePath(folder + "/\xFF/x.csv")}));
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_F(AddFolderCommand, UnreadableChosenFolderAddsNothingSilently) {

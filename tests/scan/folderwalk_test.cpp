@@ -1,5 +1,7 @@
 #include "scan/folderwalk.h"
 
+#include "scan/folderlisting.h"
+
 #include "scantree.h"
 #include "scriptedfilesystem.h"
 
@@ -301,38 +303,40 @@ TEST_F(FolderWalk, FolderNamesThatAreNotUtf8AreWalked) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-/// A chain of folders whose full paths grow past PATH_MAX, made and removed relative to open folders,
-/// since the kernel refuses the long paths themselves.
+/// A chain of folders, each holding one file, whose full paths grow past PATH_MAX; made and removed
+/// relative to open folders, since the kernel refuses the long paths themselves.
 class LongChain final {
 public:
-    LongChain(const QString& root, const QByteArray& name, int depth) : m_name(name) {
-        int parent = ::open(platform::EncodePath(root).constData(), O_DIRECTORY | O_CLOEXEC);
-        for (int level = 0; level < depth && parent >= 0; ++level) {
-            m_folders.push_back(parent);
-            ::mkdirat(parent, name.constData(), 0755);
-            parent = ::openat(parent, name.constData(), O_DIRECTORY | O_CLOEXEC);
-        }
-        if (parent >= 0) {
-            ::close(parent);
+    LongChain(const QString& root, const QByteArray& name, const QByteArray& fileName, int depth)
+        : m_name(name), m_fileName(fileName) {
+        m_folders.push_back(::open(platform::EncodePath(root).constData(), O_DIRECTORY | O_CLOEXEC));
+        for (int level = 0; level < depth && m_folders.back() >= 0; ++level) {
+            ::mkdirat(m_folders.back(), name.constData(), 0755);
+            m_folders.push_back(::openat(m_folders.back(), name.constData(), O_DIRECTORY | O_CLOEXEC));
+            ::close(::openat(m_folders.back(), fileName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
         }
     }
     ~LongChain() {
-        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
-            ::unlinkat(*folder, m_name.constData(), AT_REMOVEDIR);
-            ::close(*folder);
+        for (std::size_t level = m_folders.size() - 1; level > 0; --level) {
+            ::unlinkat(m_folders[level], m_fileName.constData(), 0);
+            ::close(m_folders[level]);
+            ::unlinkat(m_folders[level - 1], m_name.constData(), AT_REMOVEDIR);
         }
+        ::close(m_folders.front());
     }
     LongChain(const LongChain&) = delete;
     LongChain& operator=(const LongChain&) = delete;
 
 private:
     QByteArray m_name;
+    QByteArray m_fileName;
     std::vector<int> m_folders;
 };
 
 TEST_F(FolderWalk, TreeDeeperThanThePathLimitEndsSilentlyAtTheLimit) {
     const QByteArray name(250, 'd');
-    const LongChain chain(tree.root(), name, 20);
+    const QString fileName = QString(200, u'f') + QStringLiteral(".csv");
+    const LongChain chain(tree.root(), name, fileName.toLatin1(), 20);
     const QStringList found = walk();
     EXPECT_TRUE(dialogs.boxes.empty());
     // Every folder whose entry the kernel accepts is listed, and nothing beyond.
@@ -343,6 +347,16 @@ TEST_F(FolderWalk, TreeDeeperThanThePathLimitEndsSilentlyAtTheLimit) {
     }
     EXPECT_LE(platform::EncodePath(found.last()).size(), PathLimit);
     EXPECT_GT(platform::EncodePath(expected).size(), PathLimit);
+    // A file is listed only where its whole path can be opened, as the import will open it.
+    int tooLong = 0;
+    for (const QString& entry : found.mid(1)) {
+        const bool fits = platform::EncodedPathLength(entry + fileName) < PathLimit;
+        tooLong += fits ? 0 : 1;
+        EXPECT_EQ(ListFolderFiles(fileSystem, entry, QStringLiteral("*.csv")),
+                  fits ? QStringList{fileName} : QStringList{})
+            << entry.size();
+    }
+    EXPECT_GT(tooLong, 0);
 }
 
 TEST_F(FolderWalk, EachFolderIsLookedAtOnceHoweverDeep) {

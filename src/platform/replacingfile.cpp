@@ -1,0 +1,85 @@
+#include "replacingfile.h"
+
+#include "failure.h"
+#include "nativepath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace quillbrook::platform {
+
+namespace {
+
+/// The permissions of the file being replaced, or those a newly created file would get.
+mode_t permissionsFor(const QByteArray& target) {
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0) {
+        return existing.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+/// "folder/.name.XXXXXX" beside the target, as bytes for mkstemp.
+QByteArray temporaryPattern(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
+    return (slash < 0 ? folder + '/' : folder) + '.' + target.mid(slash + 1) + ".XXXXXX";
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const QString& target) : m_target(target) {
+    QByteArray pattern = temporaryPattern(EncodePath(target));
+    m_descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_descriptor < 0) {
+        throw Failure::fromErrno(errno, target);
+    }
+    m_path = DecodePath(pattern);
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+    if (!m_committed) {
+        ::unlink(EncodePath(m_path).constData());
+    }
+}
+
+void ReplacingFile::write(const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t written = ::write(m_descriptor, data, static_cast<std::size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Failure::fromErrno(errno, m_target);
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+void ReplacingFile::commit() {
+    const QByteArray target = EncodePath(m_target);
+    // Written data reaches the disk before the name does, so a crash never leaves a short file in its place.
+    if (::fchmod(m_descriptor, permissionsFor(target)) != 0 || ::fsync(m_descriptor) != 0) {
+        throw Failure::fromErrno(errno, m_target);
+    }
+    const int closeError = ::close(std::exchange(m_descriptor, -1)) != 0 ? errno : 0;
+    if (closeError != 0) {
+        throw Failure::fromErrno(closeError, m_target);
+    }
+    if (::rename(EncodePath(m_path).constData(), target.constData()) != 0) {
+        throw Failure::fromErrno(errno, m_target);
+    }
+    m_committed = true;
+}
+
+}  // namespace quillbrook::platform
