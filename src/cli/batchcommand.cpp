@@ -84,17 +84,36 @@ void CopyWithoutMark(const QString& path, std::FILE* out) {
     }
 }
 
+/// The save phase on the terminal's status line, drawn as the import run draws its own.
+platform::SaveProgress SaveStatus(std::FILE* terminal, const QString& output) {
+    if (terminal == nullptr) {
+        return {};
+    }
+    return [terminal, output, shown = -1](qint64 done, qint64 total) mutable {
+        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+        if (percent != shown) {
+            shown = percent;
+            PrintTo(terminal, QStringLiteral("\r\033[K%1% Saving %2").arg(percent, 3).arg(output));
+        }
+        return true;
+    };
+}
+
 /// Saves the target workbook and lets it go. @return false when it could not be written (reported).
-bool SaveResult(const QString& output, BatchRun& run, std::FILE* out) {
+bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE* terminal) {
     try {
         const auto target = run.ports.excel.attach();
         if (output == QLatin1String(StandardOutput)) {
             import::TempFolder temp;
             const QString csv = temp.filePath() + QStringLiteral(".csv");
-            target->saveActiveWorkbookAs(csv);
+            target->saveActiveWorkbookWithProgress(csv,
+                                                   SaveStatus(terminal, QStringLiteral("standard output")));
             CopyWithoutMark(csv, out);
         } else {
-            target->saveActiveWorkbookAs(output);
+            target->saveActiveWorkbookWithProgress(output, SaveStatus(terminal, output));
+        }
+        if (terminal != nullptr) {
+            PrintTo(terminal, QStringLiteral("\r\033[K"));
         }
         target->quit();
         return true;
@@ -129,7 +148,8 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
     import::ImportOptions importOptions;
     importOptions.fallbackEncoding = options.encoding;
     const import::ImportOutcome outcome = import::RunImport(run.ports, run.reporter, importOptions);
-    const bool saved = outcome.ran && SaveResult(options.output, run, streams.out);
+    const bool saved = outcome.ran && SaveResult(options.output, run, streams.out,
+                                                 streams.progress ? streams.errors : nullptr);
     return collected && outcome.succeeded() && saved ? ExitStatus::Success : ExitStatus::SomeFileFailed;
 }
 
