@@ -124,6 +124,14 @@ QString DecodePath(QByteArrayView native) {
     return out;
 }
 
+QUrl FileUrl(const QString& path) {
+    return QUrl::fromEncoded("file://" + EncodePath(path).toPercentEncoding("/"));
+}
+
+QString PathOfFileUrl(const QUrl& url) {
+    return DecodePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 QString ShownPath(QStringView path) {
     QString shown = path.toString();
     for (qsizetype i = 0; i < shown.size(); ++i) {
