@@ -8,6 +8,8 @@
 
 #include <sys/resource.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +25,32 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double statusMegabytes(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 0;
+    }
+    char line[256];
+    double kilobytes = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            kilobytes = std::atof(line + length + 1);
+        }
+    }
+    std::fclose(status);
+    return kilobytes / 1024.0;
+}
+
+/// Starts the peak resident memory (VmHWM) again from the present resident memory.
+void resetPeakMemory() {
+    if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);
+        std::fclose(clear);
+    }
 }
 
 }  // namespace
@@ -67,10 +95,18 @@ int main(int argc, char** argv) {
     std::printf("peak RSS        %.1f MB (%.2f x the file)\n", peakMegabytes(), peakMegabytes() / megabytes);
 
     if (argc > 2) {
+        const double residentBefore = statusMegabytes("VmRSS");
+        resetPeakMemory();
         timer.restart();
+        const double saveCpuStart = cpuSeconds();
         target->saveActiveWorkbookAs(QString::fromLocal8Bit(argv[2]));
         const double saveSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        std::printf("save .xlsx      %.2f s, peak RSS now %.1f MB\n", saveSeconds, peakMegabytes());
+        std::printf(
+            "save .xlsx      %.2f s wall, %.2f s processor, %.1f MB written\n", saveSeconds,
+            cpuSeconds() - saveCpuStart,
+            static_cast<double>(QFileInfo(QString::fromLocal8Bit(argv[2])).size()) / (1024.0 * 1024.0));
+        std::printf("save memory     %.1f MB above the %.1f MB resident before the save\n",
+                    statusMegabytes("VmHWM") - residentBefore, residentBefore);
     }
     return 0;
 }

@@ -32,12 +32,34 @@ void CollectPaths(const BatchOptions& options, platform::Ports& ports, BatchDial
     }
 }
 
-void SaveResult(const QString& output, platform::ExcelAutomation& excel, BatchDialogs& dialogs) {
+/// The save phase on the terminal's status line, drawn as the import run draws its own.
+platform::SaveProgress SaveStatus(std::FILE* terminal, const QString& output) {
+    if (terminal == nullptr) {
+        return {};
+    }
+    return [terminal, output, shown = -1](qint64 done, qint64 total) mutable {
+        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+        if (percent != shown) {
+            shown = percent;
+            PrintTo(terminal, QStringLiteral("\r\033[K%1% Saving %2").arg(percent, 3).arg(output));
+        }
+        return true;
+    };
+}
+
+void SaveResult(const QString& output, platform::ExcelAutomation& excel, BatchDialogs& dialogs,
+                std::FILE* terminal) {
     try {
         const auto target = excel.attach();
-        target->saveActiveWorkbookAs(output);
+        target->saveActiveWorkbookWithProgress(output, SaveStatus(terminal, output));
+        if (terminal != nullptr) {
+            PrintTo(terminal, QStringLiteral("\r\033[K"));
+        }
         target->quit();
     } catch (const std::exception&) {
+        if (terminal != nullptr) {
+            PrintTo(terminal, QStringLiteral("\r\033[K"));
+        }
         dialogs.messageBox(output + QStringLiteral(": not written: ") + platform::CurrentFailureDescription(),
                            platform::MessageStyle::Exclamation, platform::ErrorBoxTitle());
     }
@@ -62,7 +84,7 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
         import::PushButton2_Click(ports);
         // An empty list gave "No files added." and left nothing to save.
         if (window.list().count() > 0) {
-            SaveResult(options.output, excel, dialogs);
+            SaveResult(options.output, excel, dialogs, streams.progress ? streams.errors : nullptr);
         }
     }
     return dialogs.reports() == 0 ? ExitStatus::Success : ExitStatus::SomeFileFailed;

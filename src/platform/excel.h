@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace quillbrook::platform {
+
+/// Told how many rows of `total` are written, now and then during a save; returning false cancels the save.
+using SaveProgress = std::function<bool(qint64 done, qint64 total)>;
 
 /**
  * One spreadsheet application instance, as the automation object model offers it. Calls address the active
@@ -29,6 +33,11 @@ public:
     virtual void addWorkbook() = 0;
     /// ActiveWorkbook.SaveAs: .xlsx, or the active sheet as UTF-8 .csv.
     virtual void saveActiveWorkbookAs(const QString& fileName) = 0;
+    /// The same, telling `progress` how far it is; a cancelled save throws and leaves any file as it was.
+    virtual void saveActiveWorkbookWithProgress(const QString& fileName, const SaveProgress& progress) {
+        static_cast<void>(progress);
+        saveActiveWorkbookAs(fileName);
+    }
 
     /// ActiveWorkbook.Sheets.Add: a new sheet after the active one, made active.
     virtual void addSheet() = 0;

@@ -40,6 +40,26 @@ public:
     /// Bytes held by the store, for benchmarks.
     std::size_t memoryBytes() const;
 
+    /// Calls visit(column, text, kind) for each stored cell of a row in column order, finding the row once
+    /// rather than once per cell as text() and kind() do.
+    template <typename Visit>
+    void forEachCellInRow(qint64 row, Visit&& visit) const {
+        const Block* block = blockOf(row);
+        if (block == nullptr) {
+            return;
+        }
+        const auto local = static_cast<std::size_t>(row - block->firstRow);
+        const std::size_t first = local == 0 ? 0 : block->rowEnds[local - 1];
+        const std::size_t end = block->rowEnds[local];
+        std::uint32_t start = first == 0 ? 0 : block->cellEnds[first - 1];
+        for (std::size_t index = first; index < end; ++index) {
+            const std::uint32_t cellEnd = block->cellEnds[index];
+            visit(static_cast<int>(index - first),
+                  std::string_view(block->text.data() + start, cellEnd - start), block->kinds[index]);
+            start = cellEnd;
+        }
+    }
+
 private:
     friend class CellStoreBuilder;
 

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace quillbrook::workbook {
 
@@ -58,6 +61,26 @@ public:
     }
 
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+
+    platform::SaveProgress saveProgress(QWidget* parent, const QString& fileName) override {
+        constexpr int Steps = 1000;
+        // Shown only once a save has taken half a second, so quick saves never flash a dialog.
+        constexpr int ShowAfterMilliseconds = 500;
+        auto dialog = std::make_shared<QProgressDialog>(SavingText(fileName), QStringLiteral("Cancel"), 0,
+                                                        Steps, parent);
+        dialog->setWindowTitle(QStringLiteral("Save As"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setMinimumDuration(ShowAfterMilliseconds);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setValue(0);
+        return [dialog](qint64 done, qint64 total) {
+            const int value = total > 0 ? static_cast<int>(done * Steps / total) : Steps;
+            // A modal dialog handles pending events in setValue, which is when Cancel is seen.
+            dialog->setValue(std::min(value, Steps - 1));
+            return !dialog->wasCanceled();
+        };
+    }
 };
 
 }  // namespace
@@ -68,6 +91,10 @@ std::shared_ptr<WindowServices> QtWindowServices() {
 
 QString SaveChangesText(const QString& workbookName) {
     return QStringLiteral("Do you want to save the changes you made to '%1'?").arg(workbookName);
+}
+
+QString SavingText(const QString& fileName) {
+    return QStringLiteral("Saving %1...").arg(fileName);
 }
 
 QString DeleteSheetText(const QString& sheetName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/excel.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -31,6 +33,13 @@ public:
     virtual void showError(QWidget* parent, const QString& text, const QString& title) = 0;
     /// Hands a file to the desktop's default application.
     virtual bool openUrl(const QUrl& url) = 0;
+    /// What a save of `fileName` reports its progress to; a long save shows it with Cancel. The dialog closes
+    /// when the last copy of the returned function is gone.
+    virtual platform::SaveProgress saveProgress(QWidget* parent, const QString& fileName) {
+        static_cast<void>(parent);
+        static_cast<void>(fileName);
+        return {};
+    }
 };
 
 /// The Qt dialogs and QDesktopServices.
@@ -38,6 +47,8 @@ std::shared_ptr<WindowServices> QtWindowServices();
 
 /// The question shown when an unsaved workbook is closed.
 QString SaveChangesText(const QString& workbookName);
+/// The label of the progress dialog of a save.
+QString SavingText(const QString& fileName);
 /// The question shown before a sheet with cells is deleted.
 QString DeleteSheetText(const QString& sheetName);
 

@@ -136,9 +136,15 @@ void WorkbookApplication::saveActiveWorkbookAs(const QString& fileName) {
     saveWorkbookAs(active(), fileName);
 }
 
-void WorkbookApplication::saveWorkbookAs(Workbook& workbook, const QString& fileName) {
+void WorkbookApplication::saveActiveWorkbookWithProgress(const QString& fileName,
+                                                         const platform::SaveProgress& progress) {
+    saveWorkbookAs(active(), fileName, progress);
+}
+
+void WorkbookApplication::saveWorkbookAs(Workbook& workbook, const QString& fileName,
+                                         const platform::SaveProgress& progress) {
     checkRunning();
-    SaveWorkbookAs(workbook, fileName);
+    SaveWorkbookAs(workbook, fileName, progress);
     const QFileInfo file(fileName);
     // A CSV file holds only the active sheet, so a workbook with more sheets is not safe to close yet.
     if (file.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0 ||

@@ -45,6 +45,8 @@ public:
     void openWorkbook(const QString& fileName) override;
     void addWorkbook() override;
     void saveActiveWorkbookAs(const QString& fileName) override;
+    void saveActiveWorkbookWithProgress(const QString& fileName,
+                                        const platform::SaveProgress& progress) override;
 
     void addSheet() override;
     int sheetCount() const override;
@@ -67,7 +69,8 @@ public:
     /// Closes a workbook (its window was closed); the last one opened before it becomes active.
     void closeWorkbook(const Workbook* workbook);
     /// Saves a workbook as SaveAs does and marks it saved.
-    void saveWorkbookAs(Workbook& workbook, const QString& fileName);
+    void saveWorkbookAs(Workbook& workbook, const QString& fileName,
+                        const platform::SaveProgress& progress = {});
 
     /// Replaces the sheet limits, so tests can reach them with small files.
     void setLimits(const SheetLimits& limits) { m_limits = limits; }

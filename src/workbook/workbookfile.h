@@ -1,11 +1,23 @@
 #pragma once
 
+#include "platform/excel.h"
+
 #include <QString>
+
+#include <exception>
 
 namespace quillbrook::workbook {
 
 class Sheet;
 class Workbook;
+
+using platform::SaveProgress;
+
+/// Thrown when the progress callback cancelled a save. The file is then left as it was.
+class SaveCancelled final : public std::exception {
+public:
+    const char* what() const noexcept override;
+};
 
 /**
  * Saves by the name's extension (letter case ignored): ".xlsx" writes every sheet, ".csv" the active sheet.
@@ -13,13 +25,13 @@ class Workbook;
  * only ever replaced by a complete new one: the file is written beside it under a temporary name and renamed
  * into place.
  */
-void SaveWorkbookAs(const Workbook& workbook, const QString& path);
+void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SaveProgress& progress = {});
 
 /**
- * The workbook as .xlsx, written by libxlsxwriter in constant-memory mode: numbers as numbers with a format
- * that shows their decimals, dates as dates shown yyyy-mm-dd, everything else as strings (never a formula).
+ * The workbook as .xlsx: numbers as numbers with a format that shows their decimals, dates as dates shown
+ * yyyy-mm-dd, everything else as text exactly as it is (never a formula); the active sheet opens first.
  */
-void SaveXlsx(const Workbook& workbook, const QString& path);
+void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress& progress = {});
 
 /**
  * Saves a copy as .xlsx in a new private folder under the system's temporary folder, named after the
@@ -34,6 +46,6 @@ QString SaveTemporaryCopy(const Workbook& workbook);
  * sheet's column count, fields quoted as RFC 4180 asks (platform::AppendCsvField: also when they hold a
  * tab or a semicolon, so they read back as the same cells), CR LF after every row.
  */
-void SaveCsv(const Sheet& sheet, const QString& path);
+void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress = {});
 
 }  // namespace quillbrook::workbook

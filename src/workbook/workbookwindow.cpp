@@ -281,9 +281,11 @@ bool WorkbookWindow::save() {
 
 bool WorkbookWindow::saveTo(const QString& path) {
     try {
-        m_owner->saveWorkbookAs(*m_workbook, path);
+        m_owner->saveWorkbookAs(*m_workbook, path, m_services->saveProgress(this, path));
         m_savedPath = path;
         return true;
+    } catch (const SaveCancelled&) {
+        return false;
     } catch (const std::exception&) {
         m_services->showError(this, failureText(), m_workbook->name());
     }

@@ -24,6 +24,19 @@ def wait_for(predicate, seconds):
     return False
 
 
+def catches_stop_signals(pid):
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    caught = int(line.split()[1], 16)
+                    return all(caught & (1 << (number - 1)) for number in (signal.SIGINT, signal.SIGTERM,
+                                                                          signal.SIGHUP))
+    except OSError:
+        pass
+    return False
+
+
 def stop_batch_mid_run(program, stop, one_sheet):
     with tempfile.TemporaryDirectory() as folder:
         temp = os.path.join(folder, "temp")
@@ -54,8 +67,9 @@ def stop_window(program, stop):
         environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=folder, HOME=folder)
         process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-        # The window is up once the program has written its settings or waited a moment in its loop.
-        time.sleep(1.5)
+        # Once the program catches the three signals, a signal can only end it through its own handling.
+        check(wait_for(lambda: catches_stop_signals(process.pid), 60), "the window never caught the signals")
+        time.sleep(0.2)
         if process.poll() is not None:
             check(False, "the window ended by itself, status %s" % process.returncode)
         process.send_signal(stop)

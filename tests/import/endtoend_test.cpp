@@ -3,12 +3,14 @@
 #include "encodingcases.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
+#include "platform/failure.h"
 #include "platform/nativepath.h"
 #include "platform/qtshell.h"
 #include "platform/stopsignals.h"
 #include "platform/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/limitedfolder.h"
 #include "support/testfiles.h"
 #include "workbook/workbookautomation.h"
 
@@ -20,8 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -404,5 +410,347 @@ TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
         m_target->quit();
     }
 }
+/// A cell of a bad input's rows and the text it must show.
+struct Probe {
+    qint64 row;
+    int column;
+    QString text;
+};
+
+/// How one mode ends with a bad input between two good files.
+struct Outcome {
+    qint64 rows;        ///< rows of the bad input on the sheet; -1 when it contributes nothing
+    QStringList boxes;  ///< what each error box's description holds, in order
+    bool afterArrives;  ///< the good file after it still fits
+};
+
+struct BadInput {
+    const char* name;
+    /// Writes the input into the folder and gives the path to list.
+    std::function<QString(const QTemporaryDir&)> make;
+    std::vector<Probe> probes;
+    Outcome oneSheet;
+    Outcome separateSheets;
+    bool needsUnprivilegedUser = false;
+};
+
+const QString FitText = QStringLiteral(
+    "' does not fit in one worksheet (at most 1,048,576 rows, 16,384 columns and 32,767 characters a cell), "
+    "so only what fits was loaded. Left out: ");
+
+QString Written(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    return testing::WriteTestFile(folder.filePath(name), bytes);
+}
+
+QString Emoji(int count) {
+    const std::u32string faces(static_cast<std::size_t>(count), U'\U0001F600');
+    return QString::fromUcs4(faces.data(), count);
+}
+
+QByteArray Lines(qint64 count) {
+    QByteArray text = QByteArray("1\n").repeated(count);
+    text.chop(1);
+    return text;
+}
+
+void PrintTo(const BadInput& input, std::ostream* out) {
+    *out << input.name;
+}
+
+std::vector<BadInput> BadInputs() {
+    const QString cut = QStringLiteral("the characters after the first 32,767 of 1 cell, the first of them ");
+    return {
+        {"Png",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("pic.png"),
+                            QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+         },
+         {{0, 0, QStringLiteral(u"\u2030PNG")},
+          {1, 0, QStringLiteral("\x1A")},
+          {2, 0, QString(3, QChar())},
+          {3, 0, QStringLiteral("IHDR")}},
+         {4, {}, true},
+         {4, {}, true}},
+        {"NulBytes",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("nul.csv"), QByteArray("a\0b,c", 5));
+         },
+         {{0, 0, QStringLiteral("a") + QChar() + QStringLiteral("b")}, {0, 1, QStringLiteral("c")}},
+         {1, {}, true},
+         {1, {}, true}},
+        {"InvalidUtf8",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("latin.csv"), "\xE9t\xE9,\xFC");
+         },
+         {{0, 0, QStringLiteral(u"\u00e9t\u00e9")}, {0, 1, QStringLiteral(u"\u00fc")}},
+         {1, {}, true},
+         {1, {}, true}},
+        {"LoneUtf16Surrogate",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("lone.csv"),
+                            QByteArray("\xFF\xFE\x00\xD8"
+                                       "a\0,\0b\0",
+                                       10));
+         },
+         {{0, 0, QStringLiteral(u"\ufffda")}, {0, 1, QStringLiteral("b")}},
+         {1, {}, true},
+         {1, {}, true}},
+        {"TwoHundredMegabyteLine",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("huge.csv"), QByteArray(200 << 20, 'x'));
+         },
+         {{0, 0, QString(32767, QLatin1Char('x'))}},
+         {1, {QStringLiteral("'huge.csv") + FitText + cut + QStringLiteral("A1.")}, true},
+         {1, {QStringLiteral("'huge.csv") + FitText + cut + QStringLiteral("A1.")}, true}},
+        {"FieldOverTheCellLimit",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("long.csv"), "a," + Emoji(40000).toUtf8());
+         },
+         // A character outside the basic plane counts two, so 16,383 of them fit and never half of one.
+         {{0, 1, Emoji(16383)}},
+         {1, {QStringLiteral("'long.csv") + FitText + cut + QStringLiteral("B1.")}, true},
+         {1, {QStringLiteral("'long.csv") + FitText + cut + QStringLiteral("B1.")}, true}},
+        {"TwentyThousandColumns",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("wide.csv"), QByteArray("c,").repeated(19999) + "c");
+         },
+         {{0, 16383, QStringLiteral("c")}},
+         {1,
+          {QStringLiteral("'wide.csv") + FitText +
+           QStringLiteral("the fields after column XFD (16,384) in 1 row, the first of them row 1.")},
+          true},
+         {1,
+          {QStringLiteral("'wide.csv") + FitText +
+           QStringLiteral("the fields after column XFD (16,384) in 1 row, the first of them row 1.")},
+          true}},
+        {"MoreRowsThanASheetHolds",
+         [](const QTemporaryDir& folder) {
+             return Written(folder, QStringLiteral("many.csv"), Lines(1048577));
+         },
+         {{1048574, 0, QStringLiteral("1")}},
+         // The file before takes the first row; the file after finds the sheet full.
+         {1048575,
+          {QStringLiteral("'many.csv") + FitText + QStringLiteral("rows 1,048,576 to 1,048,577 (2 rows)."),
+           QStringLiteral("'after.csv") + FitText + QStringLiteral("row 1.")},
+          false},
+         {1048576, {QStringLiteral("'many.csv") + FitText + QStringLiteral("row 1,048,577.")}, true}},
+        {"DeletedAfterAdding",
+         [](const QTemporaryDir& folder) {
+             const QString path = Written(folder, QStringLiteral("gone.csv"), "g,1");
+             QFile::remove(path);
+             return path;
+         },
+         {},
+         {-1, {QStringLiteral("gone.csv: No such file or directory")}, true},
+         {-1, {QStringLiteral("gone.csv: No such file or directory")}, true}},
+        {"WithoutReadPermission",
+         [](const QTemporaryDir& folder) {
+             const QString path = Written(folder, QStringLiteral("locked.csv"), "secret,1");
+             QFile::setPermissions(path, QFileDevice::Permissions());
+             return path;
+         },
+         {},
+         {-1, {QStringLiteral("locked.csv: Permission denied")}, true},
+         {-1, {QStringLiteral("locked.csv: Permission denied")}, true},
+         true},
+        {"NameWithANewline",
+         [](const QTemporaryDir& folder) { return Written(folder, QStringLiteral("new\nline.csv"), "x,1"); },
+         {{0, 0, QStringLiteral("x")}, {0, 1, QStringLiteral("1")}},
+         {1, {}, true},
+         // A sheet name cannot hold a line break: the sheet keeps the name the workbook gave it.
+         {1, {QStringLiteral("The sheet name 'new\nline.csv' contains U+000A")}, true}},
+    };
+}
+
+class BadInputMatrix : public EndToEnd, public ::testing::WithParamInterface<std::tuple<BadInput, bool>> {};
+
+TEST_P(BadInputMatrix, ProgramStaysUpNamesTheFileAndKeepsWhatFits) {
+    const auto& [input, oneSheet] = GetParam();
+    if (input.needsUnprivilegedUser && ::geteuid() == 0) {
+        GTEST_SKIP()
+            << "root reads every file; the batch command's test runs this case as an unprivileged user";
+    }
+    const Outcome& outcome = oneSheet ? input.oneSheet : input.separateSheets;
+    list(QStringLiteral("before.csv"), "a,1");
+    m_window.list.add(input.make(m_files));
+    list(QStringLiteral("after.csv"), "z,9");
+    Workbook& book = run(oneSheet);
+
+    QStringList descriptions;
+    for (const auto& box : m_dialogs.boxes) {
+        descriptions << box.text.left(box.text.indexOf(QStringLiteral("\r\n")));
+    }
+    ASSERT_EQ(descriptions.size(), outcome.boxes.size()) << errorTexts().toStdString();
+    for (qsizetype index = 0; index < descriptions.size(); ++index) {
+        EXPECT_TRUE(descriptions[index].contains(outcome.boxes[index])) << descriptions[index].toStdString();
+    }
+
+    const qint64 badRows = qMax<qint64>(outcome.rows, 0);
+    const int badSheet = oneSheet ? 0 : 2;
+    const qint64 firstBadRow = oneSheet ? 1 : 0;
+    if (oneSheet) {
+        EXPECT_EQ(book.sheetCount(), 1);
+        EXPECT_EQ(book.sheet(0).rowCount(), 1 + badRows + (outcome.afterArrives ? 1 : 0));
+    } else {
+        EXPECT_EQ(book.sheetCount(), outcome.rows < 0 ? 3 : 4);
+        if (outcome.rows >= 0) {
+            EXPECT_EQ(book.sheet(badSheet).rowCount(), badRows);
+        }
+    }
+    EXPECT_EQ(cells(book, oneSheet ? 0 : 1).front(), QStringList({"a", "1"}));
+    if (outcome.afterArrives) {
+        const int afterSheet = oneSheet ? 0 : book.sheetCount() - 1;
+        EXPECT_EQ(cells(book, afterSheet).back(), QStringList({"z", "9"}));
+    }
+    for (const Probe& probe : input.probes) {
+        EXPECT_EQ(book.sheet(badSheet).text(firstBadRow + probe.row, probe.column), probe.text)
+            << "row " << probe.row << ", column " << probe.column;
+    }
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputMatrix,
+                         ::testing::Combine(::testing::ValuesIn(BadInputs()), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OneSheet" : "SeparateSheets");
+                         });
+
+TEST_F(EndToEnd, FileThatGrowsWhileItIsReadGivesWholeRowsOfWhatWasRead) {
+    const QString path = file(QStringLiteral("grows.csv"), QByteArray("0,0\n").repeated(200000));
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        m_window.list.clear();
+        m_dialogs.boxes.clear();
+        list(QStringLiteral("before.csv"), "a,1");
+        m_window.list.add(path);
+        list(QStringLiteral("after.csv"), "z,9");
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            QFile grows(path);
+            if (!grows.open(QIODevice::Append)) {
+                return;
+            }
+            while (!stop) {
+                grows.write("1,1\n");
+                grows.flush();
+            }
+        });
+        Workbook& book = run(oneSheet);
+        stop = true;
+        writer.join();
+        EXPECT_EQ(errorTexts(), QString());
+        const std::vector<QStringList> rows = cells(book, oneSheet ? 0 : 2);
+        ASSERT_GE(rows.size(), 200000u);
+        const std::size_t first = oneSheet ? 1 : 0;
+        const std::size_t end = oneSheet ? rows.size() - 1 : rows.size();
+        for (std::size_t row = first; row < end; ++row) {
+            const QStringList& fields = rows[row];
+            // Only the last row read may be cut by the end of the read; a blank row follows in one sheet.
+            const bool last = row + 1 == end || (oneSheet && row + 2 == end);
+            if (!last && fields != QStringList({"0", "0"}) && fields != QStringList({"1", "1"}) &&
+                !(oneSheet && fields == QStringList({""}))) {
+                ADD_FAILURE() << "row " << row << ": " << fields.join(QLatin1Char('|')).toStdString();
+                break;
+            }
+        }
+        EXPECT_EQ(cells(book, oneSheet ? 0 : 1).front(), QStringList({"a", "1"}));
+        EXPECT_EQ(cells(book, oneSheet ? 0 : 3).back(), QStringList({"z", "9"}));
+        m_target->quit();
+    }
+}
+
+TEST_F(EndToEnd, TenThousandFilesArriveInBothModes) {
+    constexpr int count = 10000;
+    for (int number = 0; number < count; ++number) {
+        list(QStringLiteral("f%1.csv").arg(number, 5, 10, QLatin1Char('0')),
+             QByteArray::number(number) + ",x");
+    }
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        Workbook& book = run(oneSheet);
+        EXPECT_EQ(errorTexts(), QString());
+        if (oneSheet) {
+            ASSERT_EQ(book.sheet(0).rowCount(), count);
+            EXPECT_EQ(book.sheet(0).text(count - 1, 0), QString::number(count - 1));
+        } else {
+            ASSERT_EQ(book.sheetCount(), count + 1);
+            EXPECT_EQ(book.sheetNames().at(count), QStringLiteral("f09999.csv"));
+            EXPECT_EQ(book.sheet(count).text(0, 0), QString::number(count - 1));
+        }
+        EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+        m_target->quit();
+    }
+}
+
+/// The fallback where no size-limited file system can be mounted: every text file written under the folder
+/// fails as a full disk does.
+class FullFolderFileSystem final : public platform::FileSystemObject {
+public:
+    FullFolderFileSystem(platform::FileSystemObject& real, QString folder)
+        : m_real(real), m_folder(std::move(folder)) {}
+
+    platform::Folder getFolder(const QString& path) override { return m_real.getFolder(path); }
+    QStringList subFolders(const platform::Folder& folder) override { return m_real.subFolders(folder); }
+    int attributes(const QString& path) override { return m_real.attributes(path); }
+    QStringList fileNames(const QString& folder) override { return m_real.fileNames(folder); }
+    std::unique_ptr<platform::TextStream> openAsTextStream(const QString& path,
+                                                           platform::TextFormat format) override {
+        return m_real.openAsTextStream(path, format);
+    }
+    std::unique_ptr<platform::TextStream> openTextFile(const QString& path, platform::IoMode mode,
+                                                       platform::TextFormat format) override {
+        if (path.startsWith(m_folder + QLatin1Char('/'))) {
+            throw platform::Failure::fromErrno(ENOSPC, path);
+        }
+        return m_real.openTextFile(path, mode, format);
+    }
+    void deleteFile(const QString& path, bool force) override { m_real.deleteFile(path, force); }
+
+private:
+    platform::FileSystemObject& m_real;
+    QString m_folder;
+};
+
+TEST_F(EndToEnd, FullTemporaryFolderIsReportedAndLeavesNothingBehind) {
+    testing::LimitedFolder full(64 * 1024);
+    QTemporaryDir fallback;
+    const QString temp = full.isValid() ? full.path() : fallback.path();
+    qputenv("TEMP", QFile::encodeName(temp));
+    FullFolderFileSystem failing(*m_fileSystem, temp);
+    platform::Ports ports{m_window, m_dialogs, m_settings, full.isValid() ? *m_fileSystem : failing,
+                          m_shell,  m_excel};
+    list(QStringLiteral("small.csv"), "s,1");
+    list(QStringLiteral("big.csv"), QByteArray("b,1\n").repeated(80 * 1024));
+    list(QStringLiteral("last.csv"), "l,2");
+    for (const bool oneSheet : {true, false}) {
+        SCOPED_TRACE(oneSheet ? "one sheet" : "separate sheets");
+        m_dialogs.boxes.clear();
+        m_window.oneSheetMode = oneSheet;
+        PushButton2_Click(ports);
+        const QString noSpace = QStringLiteral(": No space left on device");
+        ASSERT_FALSE(m_dialogs.boxes.empty());
+        EXPECT_TRUE(m_dialogs.boxes.front().text.contains(noSpace)) << errorTexts().toStdString();
+        if (!oneSheet && full.isValid()) {
+            // Only the file that does not fit is lost; the others have their sheets.
+            auto target = m_excel.attach();
+            Workbook* book = static_cast<WorkbookApplication*>(target.get())->activeWorkbook();
+            ASSERT_NE(book, nullptr);
+            EXPECT_EQ(book->sheetNames(), QStringList({"Sheet1", "small.csv", "last.csv"}));
+            EXPECT_EQ(m_dialogs.boxes.size(), 1u) << errorTexts().toStdString();
+            EXPECT_TRUE(m_dialogs.boxes.front().text.startsWith(temp)) << errorTexts().toStdString();
+        }
+        EXPECT_TRUE(QDir(temp).isEmpty());
+        EXPECT_FALSE(IsImportRunning());
+        try {
+            for (;;) {
+                m_excel.attach()->quit();
+            }
+        } catch (const std::exception&) {
+            // no instance left running
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillbrook::import

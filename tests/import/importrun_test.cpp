@@ -5,6 +5,7 @@
 #include "platform/failure.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
+#include "support/limitedfolder.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -266,15 +267,19 @@ TEST_P(ImportRunModes, TemporaryFolderThatCannotBeMadeGivesBoxesAndTheRunEnds) {
     const QString readOnly = m_files.filePath(QStringLiteral("read-only"));
     QDir().mkpath(readOnly);
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    // Root writes into read-only folders, but not into a read-only file system.
+    const testing::LimitedFolder readOnlyDisk(64 * 1024, testing::LimitedFolder::Access::ReadOnly);
     const Case cases[] = {
         {"missing folder", QFile::encodeName(m_files.filePath(QStringLiteral("missing"))), false},
         {"a file", QFile::encodeName(file(QStringLiteral("plain"), "x")), false},
         {"read-only folder", QFile::encodeName(readOnly), true},
+        {"read-only file system",
+         readOnlyDisk.isValid() ? QFile::encodeName(readOnlyDisk.path()) : QByteArray(), false},
     };
     list(QStringLiteral("a.csv"), "a\r\n");
     for (const Case& source : cases) {
-        if (source.needsNonRoot && ::geteuid() == 0) {
-            continue;  // root writes into read-only folders
+        if ((source.needsNonRoot && ::geteuid() == 0) || source.temp.isEmpty()) {
+            continue;  // root writes into read-only folders; not every machine lets a test mount
         }
         SCOPED_TRACE(source.name);
         for (const auto& instance : m_excel.instances) {

@@ -1,12 +1,15 @@
 #include "platform/inisettingsstore.h"
 
 #include "platform/failure.h"
+#include "support/limitedfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +50,11 @@ QString readThroughACopy(const SettingsFolder& written) {
     SettingsFolder elsewhere;
     EXPECT_TRUE(QFile::copy(written.iniFile(), elsewhere.iniFile()));
     return IniSettingsStore(elsewhere.path()).getSetting(Application, Section, Key, Default);
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString everyCharacterFrom1To255() {
@@ -212,6 +220,53 @@ TEST(SettingsStore, FolderThatIsAFileRefusesTheWrite) {
         EXPECT_EQ(failure.number(), FailureNumber::PathNotFound);
     }
     EXPECT_EQ(store.getSetting(Application, Section, Key, Default), Default);
+}
+
+// Root writes every file, but neither onto a full disk nor into a read-only file system.
+TEST(SettingsStore, FullOrReadOnlyDiskRefusesTheWriteAndKeepsTheOldValue) {
+    struct Case {
+        const char* name;
+        QString expected;
+        std::function<bool(testing::LimitedFolder&)> spoil;
+    };
+    const Case cases[] = {
+        // The settings library says only that the write failed; where the system gives no reason, the box
+        // says
+        // so in its own words.
+        {"full disk", QStringLiteral(": the settings could not be written"),
+         [](testing::LimitedFolder& disk) {
+             disk.fill(QStringLiteral("filler"));
+             return true;
+         }},
+        {"read-only file system", QStringLiteral("Read-only file system"),
+         [](testing::LimitedFolder& disk) { return disk.remountReadOnly(); }},
+    };
+    for (const Case& fault : cases) {
+        SCOPED_TRACE(fault.name);
+        testing::LimitedFolder disk(64 * 1024);
+        if (!disk.isValid()) {
+            GTEST_SKIP() << "this machine does not let the test mount a file system of its own";
+        }
+        const QString ini = disk.filePath(QStringLiteral("Marrowfin.ini"));
+        IniSettingsStore(disk.path()).saveSetting(Application, Section, Key, QStringLiteral("old"));
+        const QByteArray old = ReadBytes(ini);
+        ASSERT_TRUE(fault.spoil(disk));
+        // A long value, so that the new file cannot squeeze into the space the old one leaves.
+        const QString value = QString(8192, QLatin1Char('n'));
+        try {
+            IniSettingsStore(disk.path()).saveSetting(Application, Section, Key, value);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.description().startsWith(ini + QStringLiteral(": ")));
+            EXPECT_TRUE(failure.description().contains(fault.expected))
+                << failure.description().toStdString();
+        }
+        // Read from the disk: after a refused write the settings library's cache in this process no longer
+        // answers for the file.
+        EXPECT_EQ(ReadBytes(ini), old);
+        const QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left.filter(QStringLiteral("Marrowfin")), QStringList({"Marrowfin.ini"}));
+    }
 }
 
 /// Sets or removes one environment variable for the life of the object.

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTabBar>
@@ -43,6 +44,10 @@ public:
         openedUrls.push_back(url);
         return true;
     }
+    platform::SaveProgress saveProgress(QWidget*, const QString& fileName) override {
+        progressShownFor.push_back(fileName);
+        return [this](qint64, qint64) { return !cancelSaves; };
+    }
 
     std::deque<SaveChoice> saveAnswers;
     std::deque<QString> fileNames;
@@ -52,6 +57,8 @@ public:
     std::vector<QString> confirmations;
     std::vector<QString> errors;
     std::vector<QUrl> openedUrls;
+    std::vector<QString> progressShownFor;
+    bool cancelSaves = false;
 
 private:
     template <typename T>
@@ -187,6 +194,30 @@ TEST_F(WorkbookWindowTest, SavedWorkbookClosesWithoutAsking) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("saved"));
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(services->saveQuestions.empty());
+}
+
+TEST_F(WorkbookWindowTest, CancelledSaveKeepsTheOldFileAndTheWorkbookOpenAndUnsaved) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.xlsx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    services->cancelSaves = true;
+    services->saveAnswers = {SaveChoice::Save};
+    services->fileNames = {path};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(services->progressShownFor, std::vector<QString>{path});
+    EXPECT_TRUE(services->errors.empty());
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.xlsx")});
+    ASSERT_EQ(application().workbooks().size(), 1u);
+    EXPECT_FALSE(application().workbooks().front()->isSaved());
+    EXPECT_EQ(SavingText(path), QStringLiteral("Saving ") + path + QStringLiteral("..."));
 }
 
 TEST_F(WorkbookWindowTest, KeysSaveSaveAgainWithoutAskingSaveAsAndClose) {

@@ -1,0 +1,455 @@
+#include "workbookwriter.h"
+
+#include "paralleldeflate.h"
+#include "xmltext.h"
+#include "zipcontainer.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+namespace quillbrook::xlsx {
+
+namespace {
+
+/// XML per compressed block: large enough that a block's own dictionary costs nothing, small enough that
+/// every core gets work early and the blocks in flight stay within a few tens of megabytes.
+constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+/// Rows of each sheet whose content sets the column widths.
+constexpr std::int64_t WidthSampleRows = 100;
+/// Widths in characters: the default column, the room added to the content, the widest column made.
+constexpr std::size_t DefaultWidth = 8;
+constexpr std::size_t WidthPadding = 2;
+constexpr std::size_t MaxWidth = 60;
+constexpr std::size_t DateCharacters = 10;
+/// The largest entry a zip without zip64 can describe.
+constexpr std::uint64_t Zip32Limit = 0xFFFFFFFFu;
+
+constexpr std::string_view XmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view RelationshipNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+/// Room for a number's digits and sign.
+constexpr std::size_t MaxNumberChars = 24;
+/// Room for a cell's markup around its text or value.
+constexpr std::size_t CellMarkupBytes = 96;
+
+std::string sheetPartName(std::size_t index) {
+    return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
+}
+
+std::string dimensionOf(const SheetSpec& sheet) {
+    if (sheet.rows <= 0 || sheet.columns <= 0) {
+        return "A1";
+    }
+    return "A1:" + ColumnLetters(sheet.columns - 1) + std::to_string(sheet.rows);
+}
+
+/// Why the format cannot hold a sheet name, or "" when it can.
+std::string sheetNameProblem(const std::string& name) {
+    if (name.empty()) {
+        return "a sheet name cannot be empty";
+    }
+    // A control character would at best come back as a space; no spreadsheet lets one be typed in a name.
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return c >= 0 && c < 0x20; });
+    if (control || !XmlCanHold(name)) {
+        return "it holds a character a workbook file cannot hold";
+    }
+    if (Utf16Length(name) > 31) {
+        return "a sheet name has at most 31 characters";
+    }
+    return {};
+}
+
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+}  // namespace
+
+std::int64_t DateSerial(int year, int month, int day) {
+    const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                              daysFromCivil(1899, 12, 31);
+    // The 1900 date system holds a 29 February 1900 that never was, so later dates count one more.
+    return days >= 60 ? days + 1 : days;
+}
+
+/// The cell formats in order of first use; index 0 is the default.
+struct WorkbookWriter::Styles {
+    std::vector<int> numberStyles;  ///< cell format index by decimals, 0 where none yet
+    int dateStyle = 0;
+    std::vector<std::string> formatCodes;  ///< of cell formats 1, 2, ...
+
+    int add(std::string code) {
+        formatCodes.push_back(std::move(code));
+        return static_cast<int>(formatCodes.size());
+    }
+
+    int forDecimals(int decimals) {
+        const auto index = static_cast<std::size_t>(std::max(decimals, 0));
+        if (index >= numberStyles.size()) {
+            numberStyles.resize(index + 1, 0);
+        }
+        if (numberStyles[index] == 0) {
+            numberStyles[index] = add(index == 0 ? "0" : "0." + std::string(index, '0'));
+        }
+        return numberStyles[index];
+    }
+
+    int forDate() {
+        if (dateStyle == 0) {
+            dateStyle = add("yyyy-mm-dd");
+        }
+        return dateStyle;
+    }
+
+    std::string xml() const {
+        std::string out(XmlDeclaration);
+        out += "<styleSheet xmlns=\"";
+        out += MainNamespace;
+        out += "\">";
+        if (!formatCodes.empty()) {
+            out += "<numFmts count=\"" + std::to_string(formatCodes.size()) + "\">";
+            for (std::size_t index = 0; index < formatCodes.size(); ++index) {
+                out += "<numFmt numFmtId=\"" + std::to_string(164 + index) + "\" formatCode=\"";
+                AppendAttributeText(out, formatCodes[index]);
+                out += "\"/>";
+            }
+            out += "</numFmts>";
+        }
+        out +=
+            "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family "
+            "val=\"2\"/></font></fonts>"
+            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+            "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+            "borderId=\"0\"/></cellStyleXfs>";
+        out += "<cellXfs count=\"" + std::to_string(formatCodes.size() + 1) + "\">";
+        out += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+        for (std::size_t index = 0; index < formatCodes.size(); ++index) {
+            out += "<xf numFmtId=\"" + std::to_string(164 + index) +
+                   "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+        }
+        out +=
+            "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+            "</cellStyles></styleSheet>";
+        return out;
+    }
+};
+
+WorkbookWriter::WorkbookWriter(std::string path, WriterOptions options)
+    : m_path(std::move(path)),
+      m_options(options),
+      m_zip(std::make_unique<ZipContainer>(m_path)),
+      m_deflate(std::make_unique<ParallelDeflate>(options.threads)),
+      m_styles(std::make_unique<Styles>()) {}
+
+WorkbookWriter::~WorkbookWriter() {
+    if (!m_finished) {
+        m_deflate.reset();
+        m_zip.reset();
+        ::unlink(m_path.c_str());
+    }
+}
+
+void WorkbookWriter::beginSheet(const SheetSpec& sheet) {
+    if (m_sheetOpen) {
+        throw std::logic_error("a sheet is already open");
+    }
+    const std::string problem = sheetNameProblem(sheet.name);
+    if (!problem.empty()) {
+        throw std::invalid_argument("The sheet name '" + sheet.name + "' cannot be written: " + problem +
+                                    ".");
+    }
+    m_sheet = sheet;
+    m_sheetOpen = true;
+    m_sheets.push_back({sheet.name, sheet.active});
+    beginPart(sheetPartName(m_sheets.size() - 1), m_options.forceZip64 || sheet.sizeHint >= Zip32Limit);
+    m_rowsInSample = 0;
+    m_widths.assign(static_cast<std::size_t>(std::max(sheet.columns, 0)), 0);
+    m_sample.clear();
+    m_sampling = true;
+    openOutput(m_sample, 0);
+}
+
+void WorkbookWriter::beginRow(std::int64_t row) {
+    char digits[MaxNumberChars];
+    m_rowNumber.assign(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+    reserve(CellMarkupBytes);
+    put("<row r=\"");
+    put(m_rowNumber);
+    put("\">");
+}
+
+const std::string& WorkbookWriter::cellOpening(int column) {
+    const auto index = static_cast<std::size_t>(column);
+    while (m_cellOpenings.size() <= index) {
+        m_cellOpenings.push_back("<c r=\"" + ColumnLetters(static_cast<int>(m_cellOpenings.size())));
+    }
+    return m_cellOpenings[index];
+}
+
+void WorkbookWriter::reserve(std::size_t bytes) {
+    if (static_cast<std::size_t>(m_end - m_cursor) < bytes) {
+        const auto used = static_cast<std::size_t>(m_cursor - m_out->data());
+        m_out->resize(std::max({used + bytes, 2 * m_out->size(), BlockBytes + BlockBytes / 4}));
+        m_cursor = m_out->data() + used;
+        m_end = m_out->data() + m_out->size();
+    }
+}
+
+void WorkbookWriter::put(std::string_view bytes) {
+    std::memcpy(m_cursor, bytes.data(), bytes.size());
+    m_cursor += bytes.size();
+}
+
+void WorkbookWriter::putNumber(std::int64_t value) {
+    m_cursor = std::to_chars(m_cursor, m_cursor + MaxNumberChars, value).ptr;
+}
+
+void WorkbookWriter::openOutput(std::string& out, std::size_t used) {
+    m_out = &out;
+    if (out.size() < used + BlockBytes / 4) {
+        out.resize(std::max(out.capacity(), used + BlockBytes / 4));
+    }
+    m_cursor = out.data() + used;
+    m_end = out.data() + out.size();
+}
+
+std::string& WorkbookWriter::settleOutput() {
+    m_out->resize(static_cast<std::size_t>(m_cursor - m_out->data()));
+    m_cursor = m_end = nullptr;
+    return *m_out;
+}
+
+void WorkbookWriter::beginCell(int column, int style, std::string_view type) {
+    put(cellOpening(column));
+    put(m_rowNumber);
+    put("\"");
+    if (style != 0) {
+        put(" s=\"");
+        putNumber(style);
+        put("\"");
+    }
+    put(type);
+    put(">");
+}
+
+void WorkbookWriter::noteWidth(int column, std::size_t characters) {
+    const auto index = static_cast<std::size_t>(column);
+    if (index >= m_widths.size()) {
+        m_widths.resize(index + 1, 0);
+    }
+    m_widths[index] = std::max(m_widths[index], characters);
+}
+
+void WorkbookWriter::text(int column, std::string_view utf8) {
+    if (m_sampling) {
+        noteWidth(column, DisplayLength(utf8));
+    }
+    reserve(CellMarkupBytes + MaxCellTextExpansion * utf8.size());
+    beginCell(column, 0, " t=\"inlineStr\"");
+    put(NeedsSpacePreserved(utf8) ? std::string_view("<is><t xml:space=\"preserve\">")
+                                  : std::string_view("<is><t>"));
+    m_cursor = WriteCellText(m_cursor, utf8);
+    put("</t></is></c>");
+}
+
+void WorkbookWriter::number(int column, std::string_view decimal, int decimals) {
+    if (m_sampling) {
+        noteWidth(column, decimal.size());
+    }
+    reserve(CellMarkupBytes + decimal.size());
+    beginCell(column, m_styles->forDecimals(decimals), {});
+    put("<v>");
+    put(decimal);
+    put("</v></c>");
+}
+
+void WorkbookWriter::number(int column, double value, int decimals) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    number(column, std::string_view(digits, static_cast<std::size_t>(end - digits)), decimals);
+}
+
+void WorkbookWriter::date(int column, int year, int month, int day) {
+    if (m_sampling) {
+        noteWidth(column, DateCharacters);
+    }
+    reserve(CellMarkupBytes);
+    beginCell(column, m_styles->forDate(), {});
+    put("<v>");
+    putNumber(DateSerial(year, month, day));
+    put("</v></c>");
+}
+
+void WorkbookWriter::endRow() {
+    reserve(CellMarkupBytes);
+    put("</row>");
+    if (m_sampling) {
+        if (++m_rowsInSample >= WidthSampleRows) {
+            endSampling();
+        }
+    } else {
+        flushBlockIfFull();
+    }
+}
+
+/// The sheet's opening, whose column widths needed the first rows, followed by those rows.
+void WorkbookWriter::endSampling() {
+    settleOutput();
+    m_sampling = false;
+    std::string& out = m_block;
+    out.append(XmlDeclaration);
+    out.append("<worksheet xmlns=\"");
+    out.append(MainNamespace);
+    out.append("\" xmlns:r=\"");
+    out.append(RelationshipNamespace);
+    out.append("\"><dimension ref=\"" + dimensionOf(m_sheet) + "\"/>");
+    out.append(m_sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                              : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
+    out.append("<sheetFormatPr defaultRowHeight=\"15\"/>");
+    std::string columns;
+    for (std::size_t index = 0; index < m_widths.size(); ++index) {
+        const std::size_t width = std::min(m_widths[index] + WidthPadding, MaxWidth);
+        if (width > DefaultWidth + WidthPadding) {
+            const std::string number = std::to_string(index + 1);
+            columns += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + std::to_string(width) +
+                       "\" customWidth=\"1\"/>";
+        }
+    }
+    if (!columns.empty()) {
+        out.append("<cols>" + columns + "</cols>");
+    }
+    out.append("<sheetData>");
+    out.append(m_sample);
+    m_sample.clear();
+    m_sample.shrink_to_fit();
+    openOutput(m_block, m_block.size());
+    flushBlockIfFull();
+}
+
+void WorkbookWriter::endSheet() {
+    if (!m_sheetOpen) {
+        throw std::logic_error("no sheet is open");
+    }
+    if (m_sampling) {
+        endSampling();
+    }
+    settleOutput();
+    m_block.append(
+        "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+        "header=\"0.3\" footer=\"0.3\"/></worksheet>");
+    endPart();
+    m_sheetOpen = false;
+}
+
+void WorkbookWriter::beginPart(const std::string& name, bool zip64) {
+    m_zip->beginEntry(name, zip64);
+    m_deflate->begin([this](std::string_view compressed) { m_zip->write(compressed); });
+    m_partBytes = 0;
+    m_partZip64 = zip64;
+    m_block.clear();
+}
+
+void WorkbookWriter::flushBlockIfFull() {
+    const auto used = static_cast<std::size_t>(m_cursor - m_block.data());
+    if (used < BlockBytes) {
+        return;
+    }
+    m_partBytes += used;
+    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
+        throw std::length_error("The sheet '" + m_sheet.name + "' is too large for its size hint.");
+    }
+    m_deflate->push(std::move(m_block), used);
+    m_block = m_deflate->takeBuffer();
+    openOutput(m_block, 0);
+}
+
+void WorkbookWriter::endPart() {
+    m_partBytes += m_block.size();
+    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
+        throw std::length_error("The sheet '" + m_sheet.name + "' is too large for its size hint.");
+    }
+    const StreamSummary summary = m_deflate->finish(std::move(m_block));
+    m_zip->endEntry(summary.size, summary.crc);
+    m_block = m_deflate->takeBuffer();
+}
+
+void WorkbookWriter::writePart(const std::string& name, std::string content) {
+    beginPart(name, m_options.forceZip64);
+    m_block = std::move(content);
+    endPart();
+}
+
+void WorkbookWriter::finish() {
+    if (m_sheetOpen || m_sheets.empty()) {
+        throw std::logic_error("a workbook is finished after its last sheet, and holds one at least");
+    }
+    std::size_t activeTab = 0;
+    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
+        if (m_sheets[index].active) {
+            activeTab = index;
+            break;
+        }
+    }
+
+    std::string workbook(XmlDeclaration);
+    workbook += "<workbook xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
+                std::string(RelationshipNamespace) + "\"><bookViews><workbookView activeTab=\"" +
+                std::to_string(activeTab) + "\"/></bookViews><sheets>";
+    std::string relationships(XmlDeclaration);
+    relationships += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::string contentTypes(XmlDeclaration);
+    contentTypes +=
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        workbook += "<sheet name=\"";
+        AppendAttributeText(workbook, m_sheets[index].name);
+        workbook += "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
+        relationships += "<Relationship Id=\"rId" + number +
+                         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                         "worksheet\" Target=\"worksheets/sheet" +
+                         number + ".xml\"/>";
+        contentTypes += "<Override PartName=\"/" + sheetPartName(index) +
+                        "\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    }
+    workbook += "</sheets></workbook>";
+    relationships += "<Relationship Id=\"rId" + std::to_string(m_sheets.size() + 1) +
+                     "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                     "Target=\"styles.xml\"/></Relationships>";
+    contentTypes += "</Types>";
+
+    writePart("xl/workbook.xml", std::move(workbook));
+    writePart("xl/_rels/workbook.xml.rels", std::move(relationships));
+    writePart("xl/styles.xml", m_styles->xml());
+    writePart("_rels/.rels", std::string(XmlDeclaration) +
+                                 "<Relationships "
+                                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" "
+                                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                 "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    writePart("[Content_Types].xml", std::move(contentTypes));
+    m_zip->close();
+    m_finished = true;
+}
+
+}  // namespace quillbrook::xlsx
