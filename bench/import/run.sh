@@ -1,7 +1,7 @@
 #!/bin/sh
 # Times quillbrook-import against ssconvert (gnumeric) and pandas with xlsxwriter on our own corpora, in both
 # modes, each writing an .xlsx file. Prints wall time and peak memory (/usr/bin/time -v) per tool, then the
-# stage breakdown of quillbrook's own run.
+# stage breakdown of quillbrook's own engine (folder collection, import run, save).
 #
 # Usage: bench/import/run.sh BUILD_DIR [WORK_DIR]
 set -eu
@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR [WORK_DIR]}" && pwd)
 work=${2:-${TMPDIR:-/tmp}/quillbrook-bench}
 program="$build/bin/quillbrook-import"
-stages="$build/bin/import_stages"
+stages="$build/bin/import_bench"
 
 # The other tools are for this comparison only, so they are installed here and not by scripts/setup-deps.
 need=""

@@ -79,15 +79,15 @@ private:
 class HeadlessWindow final : public platform::MainWindow {
 public:
     platform::FileList& fileList() override { return m_list; }
-    int mousePointer() const override { return m_pointer; }
-    void setMousePointer(int pointer) override { m_pointer = pointer; }
+    bool isBusy() const override { return m_busy; }
+    void setBusy(bool busy) override { m_busy = busy; }
     void setProgressValue(double) override {}
     void setProgressText(const QString&) override {}
-    bool option1Value() const override { return true; }
+    bool isOneSheetMode() const override { return true; }
 
 private:
     CountingList m_list;
-    int m_pointer = 0;
+    bool m_busy = false;
 };
 
 class NoExcel final : public platform::ExcelAutomation {

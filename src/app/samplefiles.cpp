@@ -16,8 +16,7 @@ constexpr int HighestCode = 255;
 constexpr QLatin1Char PathSeparator('|');
 
 [[noreturn]] void invalidCall() {
-    throw platform::Failure(platform::FailureNumber::InvalidCall,
-                            QStringLiteral("Invalid procedure call or argument"));
+    throw platform::Failure(platform::KnownFailure::InvalidCall);
 }
 
 /// Walks the key's bytes in turn, starting again after the last one.

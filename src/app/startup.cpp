@@ -86,7 +86,7 @@ bool ReadTruthValue(const QString& text) {
     const double number = QLocale::c().toDouble(trimmed, &isNumber);
     // Only real numbers are numbers: the C locale also reads "inf" and "nan".
     if (!isNumber || !std::isfinite(number)) {
-        throw platform::Failure(platform::FailureNumber::TypeMismatch, QStringLiteral("Type mismatch"));
+        throw platform::Failure(platform::KnownFailure::TypeMismatch);
     }
     return number != 0.0;
 }

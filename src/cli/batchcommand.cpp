@@ -2,10 +2,15 @@
 
 #include "cli/batchports.h"
 #include "import/importrun.h"
+#include "import/tempfolder.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
 #include "scan/addfoldercommand.h"
-#include "scan/folderwalk.h"
+#include "scan/folderfiles.h"
+
+#include <QFile>
+
+#include <cerrno>
 
 namespace quillbrook::cli {
 
@@ -19,16 +24,63 @@ QString WithoutTrailingSeparators(QString folder) {
     return folder;
 }
 
-/// Files as given; folders through the add-folder command itself, answering its two questions.
-void CollectPaths(const BatchOptions& options, platform::Ports& ports, BatchDialogs& dialogs) {
+/// The parts of one batch run, wired as the window's commands see theirs.
+struct BatchRun {
+    BatchRun(const BatchOptions& options, platform::FileSystemObject& fileSystem,
+             platform::ExcelAutomation& excel, const BatchStreams& streams)
+        : window(options.mode == ImportMode::OneSheet, streams.progress ? streams.errors : nullptr),
+          reporter(streams.errors, options.verbose, streams.progress),
+          dialogs(reporter),
+          ports{window, dialogs, settings, fileSystem, shell, excel} {}
+
+    BatchWindow window;
+    BatchReporter reporter;
+    BatchDialogs dialogs;
+    BatchSettings settings;
+    BatchShell shell;
+    platform::Ports ports;
+};
+
+/// Files as given; folders by the add-folder rules. @return false when anything was reported.
+bool CollectPaths(const BatchOptions& options, BatchRun& run) {
+    const int reportsBefore = run.reporter.reports();
+    platform::Trap trap(run.dialogs, &run.reporter, platform::HandlerLocation::PushButton4_Click());
+    const QString pattern = scan::SearchPattern(options.extension);
+    auto& list = run.window.list();
     for (const QString& path : options.paths) {
-        if (scan::IsFolderPath(ports.fileSystem, path)) {
-            dialogs.queueInput(options.extension);
-            dialogs.queueFolder(WithoutTrailingSeparators(path));
-            scan::PushButton4_Click(ports);
-        } else {
-            ports.window.fileList().add(path);
+        if (!scan::IsFolderPath(run.ports.fileSystem, path)) {
+            list.add(path);
+            continue;
         }
+        const int countBefore = list.count();
+        scan::CollectFolderFiles(
+            scan::WalkContext{run.ports.fileSystem, run.dialogs, run.shell, &run.reporter},
+            WithoutTrailingSeparators(path), pattern, &trap,
+            [&list](const QString& file) { list.add(file); });
+        if (list.count() == countBefore) {
+            run.reporter.tell(path, NoMatchingFilesText(pattern));
+        }
+    }
+    return run.reporter.reports() == reportsBefore;
+}
+
+/// Copies a file to a stream, leaving out a UTF-8 byte-order mark at its start.
+void CopyWithoutMark(const QString& path, std::FILE* out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw platform::Failure(platform::FailureNumber::PathFileAccess,
+                                path + QStringLiteral(": ") + file.errorString());
+    }
+    QByteArray head = file.read(3);
+    if (head != QByteArrayLiteral("\xEF\xBB\xBF")) {
+        std::fwrite(head.constData(), 1, static_cast<std::size_t>(head.size()), out);
+    }
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(1 << 20);
+        std::fwrite(block.constData(), 1, static_cast<std::size_t>(block.size()), out);
+    }
+    if (std::fflush(out) != 0) {
+        throw platform::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
     }
 }
 
@@ -47,47 +99,58 @@ platform::SaveProgress SaveStatus(std::FILE* terminal, const QString& output) {
     };
 }
 
-void SaveResult(const QString& output, platform::ExcelAutomation& excel, BatchDialogs& dialogs,
-                std::FILE* terminal) {
+/// Saves the target workbook and lets it go. @return false when it could not be written (reported).
+bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE* terminal) {
     try {
-        const auto target = excel.attach();
-        target->saveActiveWorkbookWithProgress(output, SaveStatus(terminal, output));
+        const auto target = run.ports.excel.attach();
+        if (output == QLatin1String(StandardOutput)) {
+            import::TempFolder temp;
+            const QString csv = temp.filePath() + QStringLiteral(".csv");
+            target->saveActiveWorkbookWithProgress(csv,
+                                                   SaveStatus(terminal, QStringLiteral("standard output")));
+            CopyWithoutMark(csv, out);
+        } else {
+            target->saveActiveWorkbookWithProgress(output, SaveStatus(terminal, output));
+        }
         if (terminal != nullptr) {
             PrintTo(terminal, QStringLiteral("\r\033[K"));
         }
         target->quit();
+        return true;
     } catch (const std::exception&) {
-        if (terminal != nullptr) {
-            PrintTo(terminal, QStringLiteral("\r\033[K"));
-        }
-        dialogs.messageBox(output + QStringLiteral(": not written: ") + platform::CurrentFailureDescription(),
-                           platform::MessageStyle::Exclamation, platform::ErrorBoxTitle());
+        run.reporter.tell(
+            output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output,
+            platform::CurrentFailureDescription());
     }
+    return false;
 }
 
 }  // namespace
 
+QString NoMatchingFilesText(const QString& pattern) {
+    return QStringLiteral("no files match ") + pattern;
+}
+
 int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem,
              platform::ExcelAutomation& excel, const BatchStreams& streams) {
-    BatchWindow window(options.mode == ImportMode::OneSheet, streams.progress ? streams.errors : nullptr);
-    BatchDialogs dialogs(streams.errors, streams.progress);
-    BatchSettings settings;
-    BatchShell shell;
-    platform::Ports ports{window, dialogs, settings, fileSystem, shell, excel};
-
-    CollectPaths(options, ports, dialogs);
+    BatchRun run(options, fileSystem, excel, streams);
+    const bool collected = CollectPaths(options, run);
     if (options.list) {
-        for (const QString& path : window.list().entries()) {
+        for (const QString& path : run.window.list().entries()) {
             PrintPathLineTo(streams.out, path);
         }
-    } else {
-        import::PushButton2_Click(ports);
-        // An empty list gave "No files added." and left nothing to save.
-        if (window.list().count() > 0) {
-            SaveResult(options.output, excel, dialogs, streams.progress ? streams.errors : nullptr);
-        }
+        return collected ? ExitStatus::Success : ExitStatus::SomeFileFailed;
     }
-    return dialogs.reports() == 0 ? ExitStatus::Success : ExitStatus::SomeFileFailed;
+    // Every folder that gave nothing has been named; there is nothing to import or save.
+    if (run.window.list().count() == 0) {
+        return ExitStatus::SomeFileFailed;
+    }
+    import::ImportOptions importOptions;
+    importOptions.fallbackEncoding = options.encoding;
+    const import::ImportOutcome outcome = import::RunImport(run.ports, run.reporter, importOptions);
+    const bool saved = outcome.ran && SaveResult(options.output, run, streams.out,
+                                                 streams.progress ? streams.errors : nullptr);
+    return collected && outcome.succeeded() && saved ? ExitStatus::Success : ExitStatus::SomeFileFailed;
 }
 
 int RunBatchCommand(const QStringList& arguments, platform::FileSystemObject& fileSystem,
@@ -98,11 +161,15 @@ int RunBatchCommand(const QStringList& arguments, platform::FileSystemObject& fi
         return ExitStatus::Success;
     }
     if (!parse.error.isEmpty()) {
-        PrintTo(streams.errors, QStringLiteral("quillbrook-import: ") + parse.error + QLatin1Char('\n') +
-                                    QStringLiteral("Try 'quillbrook-import --help'.\n"));
+        PrintTo(streams.errors, UsageErrorText(parse.error));
         return ExitStatus::Usage;
     }
     return RunBatch(parse.options, fileSystem, excel, streams);
+}
+
+QString UsageErrorText(const QString& error) {
+    return DiagnosticLine(QString(), error) + QLatin1Char('\n') +
+           QStringLiteral("Try 'quillbrook-import --help' for more information.\n");
 }
 
 }  // namespace quillbrook::cli

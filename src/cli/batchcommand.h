@@ -25,13 +25,20 @@ struct BatchStreams {
 };
 
 /**
- * Runs quillbrook-import with parsed options: collects the paths (a folder expanded by the add-folder
- * command with the extension), then lists them or imports them with the import run and saves the result
- * workbook to the output. @return an ExitStatus value: 1 when any error was reported (the rest was still
- * imported and saved), or when nothing could be saved.
+ * Runs quillbrook-import with parsed options: collects the paths (a folder expanded by the add-folder rules
+ * with the extension), then lists them or imports them with the import run and saves the result workbook
+ * to the output. Every failure is one line "quillbrook-import: FILE: what happened" on the error stream.
+ * @return an ExitStatus value: 1 when any file or folder failed (the rest was still imported and saved),
+ * when a folder gave no file, or when nothing could be saved.
  */
 int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem,
              platform::ExcelAutomation& excel, const BatchStreams& streams);
+
+/// What a folder without any file matching pattern is told with.
+QString NoMatchingFilesText(const QString& pattern);
+
+/// A wrong command line: the reason and where to read the usage, as two lines.
+QString UsageErrorText(const QString& error);
 
 /// The whole command: parses arguments (without the program name), prints usage on --help or a wrong line.
 int RunBatchCommand(const QStringList& arguments, platform::FileSystemObject& fileSystem,

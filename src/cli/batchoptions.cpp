@@ -1,11 +1,14 @@
 #include "batchoptions.h"
 
+#include "import/encoding.h"
+
 namespace quillbrook::cli {
 
 namespace {
 
 bool IsOutputKind(const QString& path) {
-    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ||
+    return path == QLatin1String(StandardOutput) ||
+           path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ||
            path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
 }
 
@@ -33,6 +36,9 @@ QString CheckComplete(const BatchOptions& options) {
     if (options.extension.isEmpty()) {
         return QStringLiteral("--ext needs a value");
     }
+    if (!options.encoding.isNull() && !import::IsKnownEncoding(options.encoding)) {
+        return QStringLiteral("unknown encoding '%1'").arg(options.encoding);
+    }
     if (options.list) {
         return QString();
     }
@@ -43,7 +49,15 @@ QString CheckComplete(const BatchOptions& options) {
         return QStringLiteral("-o OUTPUT is required");
     }
     if (!IsOutputKind(options.output)) {
-        return QStringLiteral("OUTPUT must end with .xlsx or .csv: ") + options.output;
+        return QStringLiteral("OUTPUT must end with .xlsx or .csv, or be -: ") + options.output;
+    }
+    if (options.mode != ImportMode::OneSheet) {
+        if (options.output == QLatin1String(StandardOutput)) {
+            return QStringLiteral("-o - needs --one-sheet");
+        }
+        if (options.headerOnce) {
+            return QStringLiteral("--header-once needs --one-sheet");
+        }
     }
     return QString();
 }
@@ -95,6 +109,14 @@ BatchParse ParseBatchArguments(const QStringList& arguments) {
             options.output = value;
         } else if (IsOption(argument, QStringLiteral("--ext"))) {
             options.extension = TakeValue(arguments, index, QStringLiteral("--ext"), parse.error);
+        } else if (IsOption(argument, QStringLiteral("--encoding"))) {
+            options.encoding = TakeValue(arguments, index, QStringLiteral("--encoding"), parse.error);
+        } else if (argument == QStringLiteral("--header-once")) {
+            options.headerOnce = true;
+        } else if (argument == QStringLiteral("--source-column")) {
+            options.sourceColumn = true;
+        } else if (argument == QStringLiteral("--verbose") || argument == QStringLiteral("-v")) {
+            options.verbose = true;
         } else if (argument == QStringLiteral("--list")) {
             options.list = true;
         } else {
@@ -109,19 +131,28 @@ BatchParse ParseBatchArguments(const QStringList& arguments) {
 
 QString BatchUsageText() {
     return QStringLiteral(
-        "Usage: quillbrook-import (--one-sheet | --separate-sheets) -o OUTPUT [--ext EXT] [--list] PATH...\n"
+        "Usage: quillbrook-import (--one-sheet | --separate-sheets) -o OUTPUT [OPTION]... PATH...\n"
         "Imports CSV files into one workbook, in the order given. A folder stands for every file with the\n"
         "extension EXT in it and below it (names starting with \"~\" and writable hidden files left out).\n"
         "\n"
         "  --one-sheet        the rows of all files, one file after another, on one sheet\n"
         "  --separate-sheets  a sheet per file, named after the file\n"
-        "  -o OUTPUT          the workbook to write: .xlsx, or .csv for the active sheet (UTF-8)\n"
+        "  -o OUTPUT          the workbook to write: .xlsx, or .csv for the active sheet (UTF-8);\n"
+        "                     - writes the one sheet as CSV to standard output\n"
         "  --ext EXT          the extension folders are searched for (default csv; * for every file)\n"
+        "  --encoding NAME    read files without a byte-order mark that are not UTF-8 in encoding NAME\n"
+        "                     (windows-1251, iso-8859-2, shift_jis, gb18030...) instead of Windows-1252\n"
+        "  --header-once      with --one-sheet, leave out a file's first row when it equals the first\n"
+        "                     file's first row\n"
+        "  --source-column    put a first column \"Source\" holding each row's file; a file's first row\n"
+        "                     is taken as its header row\n"
         "  --list             print the collected paths, one a line, and import nothing\n"
-        "  --help             show this text\n"
+        "  -v, --verbose      name the step that failed in each error message\n"
+        "  -h, --help         show this text\n"
         "\n"
         "Each file is read by its byte-order mark (UTF-8, UTF-16, UTF-32), else as UTF-8 when valid, else\n"
-        "as Windows-1252. Errors are written to standard error, one a line.\n"
+        "as Windows-1252 or the --encoding. Errors are written to standard error, one a line:\n"
+        "\"quillbrook-import: FILE: what happened\".\n"
         "Exit status: 0 all imported, 1 some file failed (the others were imported), 2 wrong command "
         "line.\n");
 }

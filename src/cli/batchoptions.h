@@ -10,9 +10,13 @@ enum class ImportMode { Unset, OneSheet, SeparateSheets };
 /// The command line of quillbrook-import.
 struct BatchOptions {
     ImportMode mode = ImportMode::Unset;
-    QString output;                             ///< .xlsx, or .csv for the active sheet
+    QString output;  ///< .xlsx, .csv for the active sheet, or "-" (standard output)
     QString extension = QStringLiteral("csv");  ///< what folders are searched for; "*" takes every file
-    bool list = false;                          ///< print the collected paths and import nothing
+    QString encoding;           ///< for files without a mark that are not UTF-8; empty for Windows-1252
+    bool headerOnce = false;    ///< one-sheet mode: a first row equal to the first file's is left out
+    bool sourceColumn = false;  ///< a first column naming each row's file
+    bool verbose = false;       ///< diagnostics name the handler and line as well
+    bool list = false;          ///< print the collected paths and import nothing
     bool help = false;
     QStringList paths;  ///< files and folders, in the order given
 };
@@ -23,9 +27,13 @@ struct BatchParse {
     QString error;  ///< empty when the command line is usable
 };
 
+/// The output that stands for standard output.
+inline constexpr auto StandardOutput = "-";
+
 /**
  * Parses the arguments after the program name. A mode and -o are required unless --list is given;
- * --help wins over everything else. "--" ends the options, so a path may start with "-".
+ * --help wins over everything else. "--" ends the options, so a path may start with "-". --encoding must
+ * name an encoding Qt's converter knows; --header-once and "-o -" need --one-sheet.
  */
 BatchParse ParseBatchArguments(const QStringList& arguments);
 

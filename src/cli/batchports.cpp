@@ -10,14 +10,20 @@ namespace quillbrook::cli {
 
 namespace {
 
-platform::Failure OutOfBounds() {
-    return platform::Failure(platform::FailureNumber::InvalidCall, QStringLiteral("Index out of bounds"));
+/// Carriage return and erase-line: the progress line is redrawn in place, and cleared before a diagnostic.
+constexpr auto ClearLine = "\r\033[K";
+
+/// What happened, without the subject's name in front when the text already starts with it.
+QString WithoutSubject(const QString& subject, const QString& what) {
+    const QString prefix = subject + QStringLiteral(": ");
+    return !subject.isEmpty() && what.startsWith(prefix) ? what.mid(prefix.size()) : what;
 }
 
 }  // namespace
 
 void PrintTo(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    // Paths in a message keep the bytes of a name that is not UTF-8, as they are printed in listings.
+    const QByteArray bytes = platform::EncodePath(text);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -28,32 +34,6 @@ void PrintPathLineTo(std::FILE* stream, const QString& path) {
     std::fflush(stream);
 }
 
-void BatchFileList::remove(int position) {
-    if (position < 1 || position > count()) {
-        throw OutOfBounds();
-    }
-    m_entries.removeAt(position - 1);
-}
-
-QString BatchFileList::item(int position) const {
-    if (position < 1 || position > count()) {
-        throw OutOfBounds();
-    }
-    return m_entries[position - 1];
-}
-
-void BatchWindow::setProgressText(const QString& text) {
-    if (m_progress == nullptr) {
-        return;
-    }
-    // Carriage return and erase-line redraw one status line in place.
-    if (m_pointer == platform::MousePointer::Hourglass) {
-        PrintTo(m_progress, QStringLiteral("\r\033[K%1% %2").arg(qRound(m_value), 3).arg(text));
-    } else {
-        PrintTo(m_progress, QStringLiteral("\r\033[K"));
-    }
-}
-
 QString OneLine(const QString& text) {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -62,36 +42,55 @@ QString OneLine(const QString& text) {
     return line;
 }
 
+QString DiagnosticLine(const QString& subject, const QString& what) {
+    QString line = QString::fromLatin1(ProgramName) + QStringLiteral(": ");
+    if (!subject.isEmpty()) {
+        line += subject + QStringLiteral(": ");
+    }
+    return OneLine(line + WithoutSubject(subject, what));
+}
+
+QString FailureLine(const platform::FailureEvent& event, bool verbose) {
+    const QString subject = event.file.isEmpty() ? event.path : event.file;
+    const QString what = !event.path.isEmpty() && event.path == subject ? event.reason : event.description;
+    QString line = DiagnosticLine(subject, what);
+    if (verbose) {
+        line += QStringLiteral(" (") + event.location + QStringLiteral("at line ") +
+                QString::number(event.line) + QLatin1Char(')');
+    }
+    return line;
+}
+
+void BatchWindow::setProgressText(const QString& text) {
+    if (m_progress == nullptr) {
+        return;
+    }
+    if (m_busy) {
+        PrintTo(m_progress,
+                QString::fromLatin1(ClearLine) + QStringLiteral("%1% %2").arg(qRound(m_value), 3).arg(text));
+    } else {
+        PrintTo(m_progress, QString::fromLatin1(ClearLine));
+    }
+}
+
+void BatchReporter::report(const platform::FailureEvent& event) {
+    ++m_reports;
+    const QString clear = m_terminal ? QString::fromLatin1(ClearLine) : QString();
+    PrintTo(m_errors, clear + FailureLine(event, m_verbose) + QLatin1Char('\n'));
+}
+
+void BatchReporter::tell(const QString& subject, const QString& what) {
+    ++m_reports;
+    const QString clear = m_terminal ? QString::fromLatin1(ClearLine) : QString();
+    PrintTo(m_errors, clear + DiagnosticLine(subject, what) + QLatin1Char('\n'));
+}
+
 platform::MessageAnswer BatchDialogs::messageBox(const QString& text, int style, const QString&) {
     if (style == platform::MessageStyle::YesNo) {
         return platform::MessageAnswer::Yes;
     }
-    ++m_reports;
-    const QString clear = m_terminal ? QStringLiteral("\r\033[K") : QString();
-    PrintTo(m_errors, clear + QStringLiteral("quillbrook-import: ") + OneLine(text) + QLatin1Char('\n'));
+    m_reporter.tell(QString(), text);
     return platform::MessageAnswer::Ok;
-}
-
-QString BatchDialogs::inputBox(const QString&, const QString&, const QString&) {
-    if (m_inputs.empty()) {
-        return QString();
-    }
-    QString answer = m_inputs.front();
-    m_inputs.pop_front();
-    return answer;
-}
-
-QStringList BatchDialogs::openFileNames(const QString&, const QStringList&) {
-    return {};
-}
-
-QString BatchDialogs::browseForFolder(const QString&, const QString&) {
-    if (m_folders.empty()) {
-        return QString();
-    }
-    QString folder = m_folders.front();
-    m_folders.pop_front();
-    return folder;
 }
 
 void BatchShell::yield() {

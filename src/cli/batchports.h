@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/failurereport.h"
+#include "platform/filelistmodel.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -9,26 +11,12 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <deque>
 #include <map>
 
 namespace quillbrook::cli {
 
-/// The file list in memory, with no selection.
-class BatchFileList final : public platform::FileList {
-public:
-    void add(const QString& path) override { m_entries << path; }
-    void remove(int position) override;
-    void clear() override { m_entries.clear(); }
-    int count() const override { return static_cast<int>(m_entries.size()); }
-    QString item(int position) const override;
-    int selectedPosition() const override { return 0; }
-
-    const QStringList& entries() const { return m_entries; }
-
-private:
-    QStringList m_entries;
-};
+/// The name every diagnostic starts with.
+inline constexpr auto ProgramName = "quillbrook-import";
 
 /// The main window without a window: the mode is fixed, progress goes to a terminal when one is given.
 class BatchWindow final : public platform::MainWindow {
@@ -37,59 +25,79 @@ public:
     BatchWindow(bool oneSheet, std::FILE* progress) : m_oneSheet(oneSheet), m_progress(progress) {}
 
     platform::FileList& fileList() override { return m_list; }
-    int mousePointer() const override { return m_pointer; }
-    void setMousePointer(int pointer) override { m_pointer = pointer; }
+    bool isBusy() const override { return m_busy; }
+    void setBusy(bool busy) override { m_busy = busy; }
     void setProgressValue(double value) override { m_value = value; }
     void setProgressText(const QString& text) override;
-    bool option1Value() const override { return m_oneSheet; }
+    bool isOneSheetMode() const override { return m_oneSheet; }
 
-    BatchFileList& list() { return m_list; }
+    platform::FileListModel& list() { return m_list; }
 
 private:
-    BatchFileList m_list;
+    platform::FileListModel m_list;
     bool m_oneSheet;
     std::FILE* m_progress;
-    int m_pointer = platform::MousePointer::Default;
+    bool m_busy = false;
     double m_value = 0;
 };
 
 /**
- * Dialogs for a run without a user: every message box becomes one line on the error stream (its line breaks
- * turned into spaces), a question is answered Yes, and prompts take the answers queued beforehand.
+ * The batch command's reporting port: each failure is one line "quillbrook-import: FILE: what happened" on
+ * the error stream (with --verbose followed by the handler and its line label), every line break of the
+ * platform's text turned into a space.
  */
-class BatchDialogs final : public platform::Dialogs {
+class BatchReporter final : public platform::FailureReporter {
 public:
     /// @param terminal whether a progress line may stand on the error stream, to be cleared first.
-    BatchDialogs(std::FILE* errors, bool terminal) : m_errors(errors), m_terminal(terminal) {}
+    BatchReporter(std::FILE* errors, bool verbose, bool terminal)
+        : m_errors(errors), m_verbose(verbose), m_terminal(terminal) {}
 
-    platform::MessageAnswer messageBox(const QString& text, int style, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
-    QStringList openFileNames(const QString& title, const QStringList& filters) override;
-    QString browseForFolder(const QString& prompt, const QString& initialFolder) override;
+    void report(const platform::FailureEvent& event) override;
+    /// One line about subject (a file, or empty for none) that no failure of the engine stands behind.
+    void tell(const QString& subject, const QString& what);
 
-    /// Answers for the next prompts and folder browsers, in order.
-    void queueInput(const QString& answer) { m_inputs.push_back(answer); }
-    void queueFolder(const QString& folder) { m_folders.push_back(folder); }
-
-    /// How many error or notice boxes were shown (questions excluded).
+    /// How many lines were written.
     int reports() const { return m_reports; }
 
 private:
     std::FILE* m_errors;
+    bool m_verbose;
     bool m_terminal;
-    std::deque<QString> m_inputs;
-    std::deque<QString> m_folders;
     int m_reports = 0;
 };
 
-/// Writes text in the locale's encoding and flushes, so lines interleave in order with other output.
+/// The line for one failure, without its line end.
+QString FailureLine(const platform::FailureEvent& event, bool verbose);
+
+/// "quillbrook-import: " and, when subject is given, "SUBJECT: ", then what, as one line.
+QString DiagnosticLine(const QString& subject, const QString& what);
+
+/**
+ * Dialogs for a run without a user: a question is answered Yes, prompts and browsers are answered with
+ * nothing, and any other box becomes one line on the error stream through the reporter.
+ */
+class BatchDialogs final : public platform::Dialogs {
+public:
+    explicit BatchDialogs(BatchReporter& reporter) : m_reporter(reporter) {}
+
+    platform::MessageAnswer messageBox(const QString& text, int style, const QString& title) override;
+    QString inputBox(const QString&, const QString&, const QString&) override { return QString(); }
+    QStringList openFileNames(const QString&, const QStringList&) override { return {}; }
+    QString browseForFolder(const QString&, const QString&) override { return QString(); }
+
+private:
+    BatchReporter& m_reporter;
+};
+
+/// Writes text as UTF-8 (a path's bytes that are not UTF-8 as they are) and flushes, so lines interleave in
+/// order with other output.
 void PrintTo(std::FILE* stream, const QString& text);
 
 /// Writes a path and a line end exactly as the file system names it (a name that is not UTF-8 keeps its
 /// bytes), so that a script can use what is printed.
 void PrintPathLineTo(std::FILE* stream, const QString& path);
 
-/// The box text as one line: CR LF, CR and LF each become one space.
+/// The text as one line: CR LF, CR and LF each become one space.
 QString OneLine(const QString& text);
 
 /// Nothing to open and no window to repaint; the random source is fixed.

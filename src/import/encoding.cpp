@@ -1,6 +1,9 @@
 #include "encoding.h"
 
+#include "platform/failure.h"
 #include "platform/textinput.h"
+
+#include <QStringDecoder>
 
 namespace quillbrook::import {
 
@@ -19,10 +22,42 @@ bool Rftsfso::DetectUnicode(const QString& path) {
     return marked && !m_isUtf8File;
 }
 
+bool IsKnownEncoding(const QString& name) {
+    return !name.isEmpty() && QStringDecoder(name.toUtf8().constData()).isValid();
+}
+
+QString ReadEncodedText(const QString& path, const QString& encoding) {
+    QStringDecoder decoder(encoding.toUtf8().constData());
+    if (!decoder.isValid()) {
+        throw platform::Failure(platform::KnownFailure::InvalidCall);
+    }
+    const QByteArray bytes = platform::ReadWholeFile(path);
+    return decoder.decode(bytes);
+}
+
+bool Rftsfso::isUnmarkedNonUtf8(const QString& path) const {
+    if (m_decided.markLength > 0) {
+        return false;
+    }
+    if (m_unmarked == UnmarkedText::Utf8WhenValid) {
+        return m_decided.encoding != platform::TextEncoding::Utf8;
+    }
+    // Read byte for byte, the file was not checked for UTF-8 yet.
+    platform::RegularFile file(path);
+    return platform::DecideEncoding(file, platform::EncodingRule::MarkElseUtf8WhenValid).encoding !=
+           platform::TextEncoding::Utf8;
+}
+
 std::vector<QString> Rftsfso::LoadFileText(const QString& path) {
     m_isUnicodeFile = DetectUnicode(path);
     if (m_isUtf8File) {
         return {ReadUtf8Text(path)};
+    }
+    if (!m_fallbackEncoding.isEmpty() && isUnmarkedNonUtf8(path)) {
+        // Written back as UTF-8 with its mark, the text keeps every character the fallback gave it.
+        QString text = ReadEncodedText(path, m_fallbackEncoding);
+        m_isUtf8File = true;
+        return {std::move(text)};
     }
     return ReadTextPieces(path);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace quillbrook::import {
@@ -34,10 +35,13 @@ inline constexpr qsizetype PieceLength = 65536;
  */
 class Rftsfso final {
 public:
-    Rftsfso(platform::FileSystemObject& fileSystem, UnmarkedText unmarked)
-        : m_fileSystem(fileSystem), m_unmarked(unmarked) {}
+    /// @param fallbackEncoding the codec for files without a mark that are not valid UTF-8 (any name Qt's
+    /// converter knows, see IsKnownEncoding); empty for the rule of unmarked.
+    Rftsfso(platform::FileSystemObject& fileSystem, UnmarkedText unmarked, QString fallbackEncoding = {})
+        : m_fileSystem(fileSystem), m_unmarked(unmarked), m_fallbackEncoding(std::move(fallbackEncoding)) {}
 
     /// The file's whole text in pieces; sets both flags. Never empty: an empty file gives one empty piece.
+    /// A file decoded by the fallback encoding counts as a UTF-8 file, so it is written back whole.
     std::vector<QString> LoadFileText(const QString& path);
 
     /**
@@ -63,12 +67,22 @@ public:
 private:
     platform::TextFormat readFormat() const;
     platform::TextFormat writeFormat() const;
+    /// True when the file just classed has no mark and is not well-formed UTF-8.
+    bool isUnmarkedNonUtf8(const QString& path) const;
 
     platform::FileSystemObject& m_fileSystem;
     UnmarkedText m_unmarked;
+    QString m_fallbackEncoding;
     bool m_isUnicodeFile = false;
     bool m_isUtf8File = false;
     platform::DecidedEncoding m_decided;  ///< what DetectUnicode found for the last file
 };
+
+/// True when Qt's converter knows the encoding by this name (windows-1251, shift_jis, gb18030...).
+bool IsKnownEncoding(const QString& name);
+
+/// The whole file decoded by the named encoding (see IsKnownEncoding); a byte sequence it does not map
+/// becomes U+FFFD. Only regular files are read.
+QString ReadEncodedText(const QString& path, const QString& encoding);
 
 }  // namespace quillbrook::import

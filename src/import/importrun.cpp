@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -41,23 +42,21 @@ constexpr int NameTestFailuresEndingSearch = 2;
 
 ExcelApplication& Instance(const std::shared_ptr<ExcelApplication>& application) {
     if (!application) {
-        throw Failure(platform::FailureNumber::ObjectNotSet,
-                      QStringLiteral("Object variable or With block variable not set"));
+        throw Failure(platform::KnownFailure::ObjectNotSet);
     }
     return *application;
 }
 
 TextStream& Stream(const std::unique_ptr<TextStream>& stream) {
     if (!stream) {
-        throw Failure(platform::FailureNumber::ObjectNotSet,
-                      QStringLiteral("Object variable or With block variable not set"));
+        throw Failure(platform::KnownFailure::ObjectNotSet);
     }
     return *stream;
 }
 
 double ProgressValue(int position, int count) {
     if (count == 0) {
-        throw Failure(11, QStringLiteral("Division by zero"));
+        throw Failure(platform::KnownFailure::DivisionByZero);
     }
     return static_cast<double>(position) / count * 100.0;
 }
@@ -97,16 +96,46 @@ bool IsImportRunning() {
     return g_running;
 }
 
-void PushButton2_Click(platform::Ports& ports) {
+ImportOutcome RunImport(platform::Ports& ports, platform::FailureReporter& reporter,
+                        const ImportOptions& options) {
     if (g_running) {
-        return;
+        return {};
     }
     RunningFlag running;
-    ImportRun(ports).run();
+    return ImportRun(ports, reporter, options).run();
 }
 
-ImportRun::ImportRun(platform::Ports& ports)
-    : m_ports(ports), m_trap(ports.dialogs, platform::HandlerLocation::PushButton2_Click()) {}
+void PushButton2_Click(platform::Ports& ports) {
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    RunImport(ports, errorBox);
+}
+
+class ImportRun::FileScope final {
+public:
+    explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {}
+    ~FileScope() {
+        m_run.m_outcome.files.push_back(FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore});
+        m_run.m_trap.setFile(QString());
+    }
+    FileScope(const FileScope&) = delete;
+    FileScope& operator=(const FileScope&) = delete;
+
+    /// From now on failures name path.
+    void setPath(const QString& path) {
+        m_path = path;
+        m_run.m_trap.setFile(path);
+    }
+
+private:
+    ImportRun& m_run;
+    int m_failuresBefore;
+    QString m_path;
+};
+
+ImportRun::ImportRun(platform::Ports& ports, platform::FailureReporter& reporter, ImportOptions options)
+    : m_ports(ports),
+      m_options(std::move(options)),
+      m_trap(ports.dialogs, &reporter, platform::HandlerLocation::PushButton2_Click()) {}
 
 ImportRun::~ImportRun() {
     // Only an unwinding run (the window closed) still holds instances nobody will see.
@@ -133,33 +162,41 @@ void ImportRun::discardHiddenInstances() noexcept {
     m_createdTarget.reset();
 }
 
-void ImportRun::run() {
+ImportOutcome ImportRun::run() {
     auto& window = m_ports.window;
     if (m_trap.test(100, [&] { return !(window.fileList().count() > 0); })) {
         m_trap.step(254, [&] {
             m_ports.dialogs.messageBox(NoFilesAddedText(), platform::MessageStyle::OkOnly,
                                        platform::ApplicationTitle());
         });
-        return;
+        m_outcome.failures = m_trap.failures();
+        return m_outcome;
     }
     if (m_trap.test(102, [&] { return WarnExcelOpen(m_ports.excel, m_ports.dialogs); })) {
-        return;
+        m_outcome.failures = m_trap.failures();
+        return m_outcome;
     }
-    m_trap.step(104, [&] { window.setMousePointer(platform::MousePointer::Hourglass); });
-    if (m_trap.test(110, [&] { return window.option1Value(); })) {
+    m_outcome.ran = true;
+    m_trap.step(104, [&] { window.setBusy(true); });
+    if (m_trap.test(110, [&] { return window.isOneSheetMode(); })) {
         oneSheetMode();
     } else {
         separateSheetMode();
     }
     finish();
+    m_outcome.failures = m_trap.failures();
+    return m_outcome;
 }
 
-bool ImportRun::beginFile(int position, int firstLine, QString& path) {
+bool ImportRun::beginFile(FileScope& scope, int position, int firstLine, QString& path) {
     auto& window = m_ports.window;
     m_trap.step(firstLine, [&] { m_ports.shell.yield(); });
     m_trap.step(firstLine + 2,
                 [&] { window.setProgressValue(ProgressValue(position, window.fileList().count())); });
     const bool pathRead = m_trap.step(firstLine + 4, [&] { path = window.fileList().item(position); });
+    if (pathRead) {
+        scope.setPath(path);
+    }
     m_trap.step(firstLine + 6, [&] { window.setProgressText(ProcessingText(path)); });
     m_trap.step(firstLine + 8, [&] { m_ports.shell.yield(); });
     // Without its own path the steps below would take the previous file's text again.
@@ -175,13 +212,14 @@ void ImportRun::oneSheetMode() {
     m_trap.step(114,
                 [&] { joined = fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
 
-    Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid);
+    Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
     JoinedRows rows;
     int count = 0;
     m_trap.step(116, [&] { count = m_ports.window.fileList().count(); });
     for (int position = 1; position <= count; ++position) {
+        FileScope scope(*this);
         QString path;
-        if (!beginFile(position, 118, path)) {
+        if (!beginFile(scope, position, 118, path)) {
             continue;
         }
         std::vector<QString> pieces;
@@ -226,12 +264,13 @@ void ImportRun::oneSheetMode() {
 
 void ImportRun::separateSheetMode() {
     auto& fileSystem = m_ports.fileSystem;
-    Rftsfso text(fileSystem, UnmarkedText::Bytes);
+    Rftsfso text(fileSystem, UnmarkedText::Bytes, m_options.fallbackEncoding);
     int count = 0;
     m_trap.step(172, [&] { count = m_ports.window.fileList().count(); });
     for (int position = 1; position <= count; ++position) {
+        FileScope scope(*this);
         QString path;
-        if (!beginFile(position, 174, path)) {
+        if (!beginFile(scope, position, 174, path)) {
             continue;
         }
         std::vector<QString> pieces;
@@ -298,7 +337,7 @@ void ImportRun::nameNewSheet(const QString& path) {
         }
         m_trap.step(228, [&] {
             if (m_sheetSuffix == INT_MAX) {
-                throw Failure(6, QStringLiteral("Overflow"));
+                throw Failure(platform::KnownFailure::Overflow);
             }
             ++m_sheetSuffix;
         });
@@ -310,7 +349,7 @@ void ImportRun::nameNewSheet(const QString& path) {
 
 void ImportRun::finish() {
     auto& window = m_ports.window;
-    m_trap.step(244, [&] { window.setMousePointer(platform::MousePointer::Default); });
+    m_trap.step(244, [&] { window.setBusy(false); });
     m_trap.step(246, [&] { window.setProgressValue(0); });
     m_trap.step(248, [&] { window.setProgressText(ProgressBarRestText()); });
     // The shown target now belongs to the user; the run only lets go of its references.

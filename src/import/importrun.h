@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace quillbrook::import {
 
@@ -32,37 +33,69 @@ void DeleteTempFile(platform::Shell& shell, platform::FileSystemObject& fileSyst
 /// True while an import run is in progress in this process.
 bool IsImportRunning();
 
+/// What a run does beyond the window's choices; the window's own run uses the defaults.
+struct ImportOptions {
+    /// The codec (any name Qt's converter knows) for files without a byte-order mark that are not valid
+    /// UTF-8; empty for Windows-1252.
+    QString fallbackEncoding;
+};
+
+/// How one listed file fared.
+struct FileOutcome {
+    QString path;
+    int failures = 0;  ///< failures reported while the file was handled
+};
+
+/// How a run fared: one outcome per listed file that was reached, in list order.
+struct ImportOutcome {
+    bool ran = false;  ///< false when the run did not start (empty list, refused, another run in progress)
+    std::vector<FileOutcome> files;
+    int failures = 0;  ///< every failure reported, the files' own included
+
+    bool succeeded() const { return ran && failures == 0; }
+};
+
 /**
- * "Start Importing": imports the listed files, in list order, into one workbook of a target instance and
- * shows it. Every failing step shows the error box with its line and the run goes on; a file whose text
- * cannot reach the temporary file contributes nothing. A start while a run is in progress does nothing.
- * The run's temporary folder is removed however the run ends; Abandoned (the window closed) unwinds it and
- * discards the instances not yet shown.
+ * The import run: imports the listed files, in list order, into one workbook of a target instance and shows
+ * it, in the mode the window says. Every failing step is reported to reporter (the file, what happened, the
+ * handler PushButton2_Click and its line) and the run goes on; a file whose text cannot reach the temporary
+ * file contributes nothing. A start while a run is in progress does nothing. The run's temporary folder is
+ * removed however the run ends; Abandoned (the window closed) unwinds it and discards the instances not yet
+ * shown. An empty list is told through ports.dialogs ("No files added.").
  */
+ImportOutcome RunImport(platform::Ports& ports, platform::FailureReporter& reporter,
+                        const ImportOptions& options = {});
+
+/// "Start Importing": the import run with every failure shown as the error box.
 void PushButton2_Click(platform::Ports& ports);
 
-/// One run of PushButton2_Click; it lives exactly as long as the handler.
+/// One import run; it lives exactly as long as the run.
 class ImportRun final {
 public:
-    explicit ImportRun(platform::Ports& ports);
+    ImportRun(platform::Ports& ports, platform::FailureReporter& reporter, ImportOptions options);
     ~ImportRun();
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
 
-    void run();
+    ImportOutcome run();
 
 private:
+    /// Follows one listed file: the failures reported while it is handled are its own.
+    class FileScope;
+
     void oneSheetMode();
     void separateSheetMode();
     void finish();
     /// The steps at the start of each file, up to and including its second yield. @return false when the
     /// current path could not be read, so the file must be left out.
-    bool beginFile(int position, int firstLine, QString& path);
+    bool beginFile(FileScope& scope, int position, int firstLine, QString& path);
     void nameNewSheet(const QString& path);
     void discardHiddenInstances() noexcept;
 
     platform::Ports& m_ports;
+    ImportOptions m_options;
     platform::Trap m_trap;
+    ImportOutcome m_outcome;
     TempFolder m_temp;
     int m_sheetSuffix = 0;
     bool m_targetShown = false;

@@ -67,9 +67,33 @@ QString CurrentFailureDescription() {
     }
 }
 
+FailureEvent CurrentFailureEvent(const QString& location, int line) {
+    FailureEvent event;
+    event.location = location;
+    event.line = line;
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        event.number = failure.number();
+        event.description = failure.description();
+        event.path = failure.path();
+        event.reason = failure.reason();
+    } catch (const std::exception&) {
+        event.description = CurrentFailureDescription();
+        event.reason = event.description;
+    }
+    return event;
+}
+
+void ErrorBoxReporter::report(const FailureEvent& event) {
+    ReportHandlerError(m_dialogs, event.location, event.description, event.line);
+}
+
 void Trap::report(int line) {
     ++m_failures;
-    ReportHandlerError(m_dialogs, m_location, CurrentFailureDescription(), line);
+    FailureEvent event = CurrentFailureEvent(m_location, line);
+    event.file = m_file;
+    m_reporter.report(event);
 }
 
 }  // namespace quillbrook::platform

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "failure.h"
+#include "failurereport.h"
 
 #include <QString>
 
@@ -39,10 +40,24 @@ void ReportHandlerError(Dialogs& dialogs, const QString& location, const QString
 /// The description of the exception being handled: a Failure's own text, or what() of any std::exception.
 QString CurrentFailureDescription();
 
+/// The exception being handled as an event of location and line (no file set).
+FailureEvent CurrentFailureEvent(const QString& location, int line);
+
+/// The window's reporting port: every failure becomes the error box, exactly as ReportHandlerError shows it.
+class ErrorBoxReporter final : public FailureReporter {
+public:
+    explicit ErrorBoxReporter(Dialogs& dialogs) : m_dialogs(dialogs) {}
+    void report(const FailureEvent& event) override;
+
+private:
+    Dialogs& m_dialogs;
+};
+
 /**
  * Trap and resume for one run of a trapping handler. Each action runs under its line label; a failure inside
- * it abandons the rest of that action, shows the error box with the label, and the handler goes on with its
- * next action. A failed test counts as passed, so the action it guards runs. Abandoned is never caught.
+ * it abandons the rest of that action, is reported with the label (the error box, unless another reporting
+ * port is given), and the handler goes on with its next action. A failed test counts as passed, so the action
+ * it guards runs. Abandoned is never caught.
  *
  * Typical use:
  *     Trap trap(dialogs, HandlerLocation::PushButton5_Click());
@@ -51,7 +66,19 @@ QString CurrentFailureDescription();
  */
 class Trap final {
 public:
-    Trap(Dialogs& dialogs, QString location) : m_dialogs(dialogs), m_location(std::move(location)) {}
+    /// Reports through the error box.
+    Trap(Dialogs& dialogs, QString location)
+        : m_errorBox(dialogs), m_reporter(m_errorBox), m_location(std::move(location)) {}
+    /// Reports to reporter, or through the error box when reporter is null.
+    Trap(Dialogs& dialogs, FailureReporter* reporter, QString location)
+        : m_errorBox(dialogs),
+          m_reporter(reporter != nullptr ? *reporter : m_errorBox),
+          m_location(std::move(location)) {}
+    Trap(const Trap&) = delete;
+    Trap& operator=(const Trap&) = delete;
+
+    /// The file that failures from now on concern (empty: none).
+    void setFile(const QString& path) { m_file = path; }
 
     /// Runs one action; returns false when it failed (the box has been shown).
     template <typename Action>
@@ -82,8 +109,10 @@ public:
 private:
     void report(int line);
 
-    Dialogs& m_dialogs;
+    ErrorBoxReporter m_errorBox;
+    FailureReporter& m_reporter;
     QString m_location;
+    QString m_file;
     int m_failures = 0;
 };
 

@@ -32,7 +32,7 @@ constexpr qsizetype WriteChunkBytes = qsizetype{1} << 20;
 // GetFile and DeleteFile report a missing file as "file not found", not as a missing path.
 Failure fileFailure(int error, const QString& path) {
     const Failure failure = Failure::fromErrno(error, path);
-    return error == ENOENT ? Failure(FailureNumber::FileNotFound, failure.description()) : failure;
+    return error == ENOENT ? failure.renumbered(FailureNumber::FileNotFound) : failure;
 }
 
 /// Owns one open file descriptor.

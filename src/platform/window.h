@@ -32,16 +32,16 @@ class MainWindow {
 public:
     virtual ~MainWindow() = default;
     virtual FileList& fileList() = 0;
-    virtual int mousePointer() const = 0;
-    virtual void setMousePointer(int pointer) = 0;
-    /// BusyState: the pointer is the hourglass while an import or a folder scan works.
-    bool isBusy() const { return mousePointer() == MousePointer::Hourglass; }
+    /// BusyState: true while an import or a folder scan works. The window shows it as the hourglass
+    /// pointer (MousePointer::Hourglass), and leaving it restores the default pointer.
+    virtual bool isBusy() const = 0;
+    virtual void setBusy(bool busy) = 0;
     /// Progress in 0..100; the bar shows the rounded value.
     virtual void setProgressValue(double value) = 0;
     /// The bar's text, shown literally.
     virtual void setProgressText(const QString& text) = 0;
-    /// Option1's value: true selects one-sheet mode.
-    virtual bool option1Value() const = 0;
+    /// True when the rows of all files go to one sheet (Option1 selected), false for a sheet per file.
+    virtual bool isOneSheetMode() const = 0;
 };
 
 }  // namespace quillbrook::platform

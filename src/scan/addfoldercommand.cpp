@@ -1,13 +1,10 @@
 #include "addfoldercommand.h"
 
 #include "folderbrowser.h"
-#include "folderlisting.h"
-#include "folderwalk.h"
-#include "scansession.h"
+#include "folderfiles.h"
 
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "platform/paths.h"
 
 namespace quillbrook::scan {
 
@@ -20,38 +17,6 @@ QString ExtensionPromptText() {
 QString SearchPattern(const QString& extensionAnswer) {
     return QStringLiteral("*.") + extensionAnswer;
 }
-
-namespace {
-
-/// Step 11: the qualifying files of every walked folder, appended in walk order.
-void addFilesOfFolders(platform::Ports& ports, platform::FileSystemObject& fileSystem, platform::Trap& trap,
-                       const QStringList& folders, const QString& pattern) {
-    for (const QString& entry : folders) {
-        QString folder;
-        trap.step(AddFolderLine::FolderPath, [&] { folder = entry.chopped(1); });
-        // A folder whose listing fails contributes nothing, rather than another folder's names.
-        QStringList names;
-        trap.step(AddFolderLine::ListFiles, [&] { names = ListFolderFiles(fileSystem, folder, pattern); });
-        for (const QString& name : names) {
-            if (trap.test(AddFolderLine::TildeTest, [&] { return IsTildeName(name); })) {
-                continue;
-            }
-            QString path;
-            trap.step(AddFolderLine::FormPath, [&] { path = folder + Separator + name; });
-            if (trap.test(AddFolderLine::AddFile, [&] { return !IsOpenableFile(path); })) {
-                continue;
-            }
-            if (trap.test(AddFolderLine::AddFile,
-                          [&] { return IsWritableHiddenFile(fileSystem.attributes(path)); })) {
-                continue;
-            }
-            trap.step(AddFolderLine::AddFile,
-                      [&] { ports.window.fileList().add(platform::CollapseBackslashes(path)); });
-        }
-    }
-}
-
-}  // namespace
 
 void PushButton4_Click(platform::Ports& ports) {
     using platform::GetSetting;
@@ -85,18 +50,11 @@ void PushButton4_Click(platform::Ports& ports) {
     trap.step(AddFolderLine::KeepFolder, [&] { chosenFolder = picked; });
     trap.step(AddFolderLine::SaveFolder, [&] { SaveSetting(ports.settings, Key::LastFolder, chosenFolder); });
 
-    trap.step(AddFolderLine::Hourglass,
-              [&] { ports.window.setMousePointer(platform::MousePointer::Hourglass); });
-    QStringList folders;
-    trap.step(AddFolderLine::Seed, [&] { folders = QStringList{chosenFolder + Separator}; });
-    const QString pattern = SearchPattern(answer);
-    ScanSession session(ports.fileSystem, pattern);
-    trap.step(AddFolderLine::Walk, [&] {
-        GetSubDirectories2016(folders, true, WalkContext{session, ports.dialogs, ports.shell});
-    });
-    addFilesOfFolders(ports, session, trap, folders, pattern);
-    trap.step(AddFolderLine::DefaultPointer,
-              [&] { ports.window.setMousePointer(platform::MousePointer::Default); });
+    trap.step(AddFolderLine::Hourglass, [&] { ports.window.setBusy(true); });
+    CollectFolderFiles(WalkContext{ports.fileSystem, ports.dialogs, ports.shell}, chosenFolder,
+                       SearchPattern(answer), &trap,
+                       [&](const QString& path) { ports.window.fileList().add(path); });
+    trap.step(AddFolderLine::DefaultPointer, [&] { ports.window.setBusy(false); });
 }
 
 }  // namespace quillbrook::scan

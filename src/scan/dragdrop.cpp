@@ -1,12 +1,9 @@
 #include "dragdrop.h"
 
-#include "folderlisting.h"
-#include "folderwalk.h"
-#include "scansession.h"
+#include "folderfiles.h"
 
 #include "platform/errorbox.h"
 #include "platform/nativepath.h"
-#include "platform/paths.h"
 
 #include <QSysInfo>
 #include <QUrl>
@@ -15,30 +12,13 @@ namespace quillbrook::scan {
 
 namespace {
 
-void addFilesOfFolder(platform::Ports& ports, const QString& droppedFolder) {
-    const QString everyFile = QStringLiteral("*");
-    ScanSession session(ports.fileSystem, everyFile);
-    QStringList folders{droppedFolder + Separator};
-    GetSubDirectories2016(folders, true, WalkContext{session, ports.dialogs, ports.shell});
-    for (const QString& entry : folders) {
-        const QString folder = entry.chopped(1);
-        for (const QString& name : ListFolderFiles(session, folder, everyFile)) {
-            if (IsTildeName(name)) {
-                continue;
-            }
-            const QString path = folder + Separator + name;
-            if (IsOpenableFile(path) && !IsWritableHiddenFile(ports.fileSystem.attributes(path))) {
-                ports.window.fileList().add(platform::CollapseBackslashes(path));
-            }
-        }
-    }
-}
-
 void addDroppedPath(platform::Ports& ports, const QString& path) {
     // The attribute query also finds out a path that vanished since the drag began: that is reported.
     const int attributes = ports.fileSystem.attributes(path);
     if ((attributes & platform::Attribute::Directory) != 0) {
-        addFilesOfFolder(ports, path);
+        CollectFolderFiles(WalkContext{ports.fileSystem, ports.dialogs, ports.shell}, path,
+                           QStringLiteral("*"), nullptr,
+                           [&](const QString& file) { ports.window.fileList().add(file); });
     } else {
         ports.window.fileList().add(path);
     }

@@ -18,8 +18,7 @@ namespace {
 
 const platform::Folder& requireFolder(const std::optional<platform::Folder>& folder) {
     if (!folder) {
-        throw platform::Failure(platform::FailureNumber::ObjectNotSet,
-                                QStringLiteral("Object variable or With block variable not set"));
+        throw platform::Failure(platform::KnownFailure::ObjectNotSet);
     }
     return *folder;
 }
@@ -74,8 +73,8 @@ private:
 
 class Walk::LevelGuard final {
 public:
-    explicit LevelGuard(platform::Dialogs& dialogs)
-        : m_trap(dialogs, platform::HandlerLocation::GetSubDirectories2016()) {}
+    explicit LevelGuard(const WalkContext& context)
+        : m_trap(context.dialogs, context.reporter, platform::HandlerLocation::GetSubDirectories2016()) {}
 
     /// Runs one action of an entry; false when the entry is to be abandoned, and then `dropped` tells
     /// whether the failure rule removes it. Until the level's first enumeration a failure is reported, once
@@ -109,7 +108,7 @@ private:
 };
 
 Level Walk::scanLevel(Level& level) {
-    LevelGuard guard(m_context.dialogs);
+    LevelGuard guard(m_context);
     Level next;
     // The level may lose entries while it is scanned; each entry present at the start is visited once.
     for (qsizetype position = 0; position < level.size(); ++position) {
@@ -177,7 +176,8 @@ void Walk::enumerate(const Entry& entry, const platform::Folder& folder, Level& 
 }
 
 void Walk::merge(Level& level, Level&& child) {
-    platform::Trap trap(m_context.dialogs, platform::HandlerLocation::GetSubDirectories2016());
+    platform::Trap trap(m_context.dialogs, m_context.reporter,
+                        platform::HandlerLocation::GetSubDirectories2016());
     for (Entry& entry : child) {
         if (!IsFolderPath(m_context.fileSystem, entry.path)) {
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/failurereport.h"
 #include "platform/filesystem.h"
 #include "platform/shell.h"
 
@@ -19,6 +20,8 @@ struct WalkContext {
     platform::FileSystemObject& fileSystem;
     platform::Dialogs& dialogs;  ///< the error box
     platform::Shell& shell;      ///< the yields to the event queue
+    /// Where failures go instead of the error box, when set.
+    platform::FailureReporter* reporter = nullptr;
 };
 
 /// Line labels of GetSubDirectories2016 that the error box reports.

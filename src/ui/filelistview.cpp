@@ -1,7 +1,5 @@
 #include "filelistview.h"
 
-#include "platform/failure.h"
-
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -13,7 +11,7 @@
 
 namespace quillbrook::ui {
 
-FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_model(new FileListModel(this)) {
+FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_model(new platform::FileListModel(this)) {
     setModel(m_model);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -37,19 +35,12 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_model(new Fil
     header()->setSectionsClickable(false);
 }
 
-void FileListView::checkPosition(int position) const {
-    if (position < 1 || position > count()) {
-        throw platform::Failure(platform::FailureNumber::InvalidCall, QStringLiteral("Index out of bounds"));
-    }
-}
-
 void FileListView::add(const QString& path) {
-    m_model->append(path);
+    m_model->add(path);
 }
 
 void FileListView::remove(int position) {
-    checkPosition(position);
-    m_model->removeAt(position - 1);
+    m_model->remove(position);
 }
 
 void FileListView::clear() {
@@ -61,8 +52,7 @@ int FileListView::count() const {
 }
 
 QString FileListView::item(int position) const {
-    checkPosition(position);
-    return m_model->textAt(position - 1);
+    return m_model->item(position);
 }
 
 int FileListView::selectedPosition() const {
@@ -71,7 +61,7 @@ int FileListView::selectedPosition() const {
 }
 
 void FileListView::setItemText(int position, const QString& text) {
-    checkPosition(position);
+    m_model->checkPosition(position);
     m_model->setTextAt(position - 1, text);
 }
 
@@ -83,18 +73,18 @@ void FileListView::exchangeEntries(int picked, int other) {
 }
 
 void FileListView::selectPosition(int position) {
-    checkPosition(position);
+    m_model->checkPosition(position);
     const QModelIndex entry = m_model->index(position - 1, 0);
     selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void FileListView::ensureVisible(int position) {
-    checkPosition(position);
+    m_model->checkPosition(position);
     scrollTo(m_model->index(position - 1, 0), QAbstractItemView::EnsureVisible);
 }
 
 void FileListView::scrollOneRowToward(int position) {
-    checkPosition(position);
+    m_model->checkPosition(position);
     const QRect row = visualRect(m_model->index(position - 1, 0));
     const QRect shown = viewport()->rect();
     QScrollBar& scroll = *verticalScrollBar();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelistmodel.h"
+#include "platform/filelistmodel.h"
 #include "platform/window.h"
 
 #include <QTreeView>
@@ -68,7 +68,7 @@ public:
 
     void addColumnHeader(const QString& text);
     void setHandlers(ListViewHandlers handlers) { m_handlers = std::move(handlers); }
-    FileListModel& model() const { return *m_model; }
+    platform::FileListModel& model() const { return *m_model; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -81,12 +81,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void checkPosition(int position) const;
     void moveSelectedEntry(int step);
     void widenColumnToPaths();
     bool offersData(const QMimeData* data) const;
 
-    FileListModel* m_model;
+    platform::FileListModel* m_model;
     ListViewHandlers m_handlers;
     bool m_buttonHeld = false;
 };

@@ -246,6 +246,10 @@ void Form1::setMousePointer(int pointer) {
     }
 }
 
+void Form1::setBusy(bool busy) {
+    setMousePointer(busy ? Hourglass : Default);
+}
+
 void Form1::setMouseIcon(const QCursor& image) {
     m_mouseIcon = image;
     if (m_mousePointer == Custom) {
@@ -261,7 +265,7 @@ void Form1::setProgressText(const QString& text) {
     m_progressBar1->setLiteralText(text);
 }
 
-bool Form1::option1Value() const {
+bool Form1::isOneSheetMode() const {
     return m_option1->isChecked();
 }
 
@@ -309,7 +313,7 @@ void Form1::setOption2Value(bool selected) {
 
 void Form1::setColumnHeaderWidthTwips(int column, int twips) {
     if (column < 0 || column >= m_listView1->model().columnCount()) {
-        throw platform::Failure(platform::FailureNumber::InvalidCall, QStringLiteral("Index out of bounds"));
+        throw platform::Failure(platform::KnownFailure::IndexOutOfBounds);
     }
     m_listView1->header()->resizeSection(column, TwipsToPixels(twips));
 }

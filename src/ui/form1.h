@@ -53,11 +53,15 @@ public:
 
     // platform::MainWindow
     platform::FileList& fileList() override { return *m_listView1; }
-    int mousePointer() const override { return m_mousePointer; }
-    void setMousePointer(int pointer) override;
+    bool isBusy() const override { return m_mousePointer == platform::MousePointer::Hourglass; }
+    void setBusy(bool busy) override;
     void setProgressValue(double value) override;
     void setProgressText(const QString& text) override;
-    bool option1Value() const override;
+    bool isOneSheetMode() const override;
+
+    /// The pointer value over the window (MousePointer).
+    int mousePointer() const { return m_mousePointer; }
+    void setMousePointer(int pointer);
 
     // What start-up changes on the window.
     /// The image of the custom pointer (99); without one the custom pointer is the pointing hand.

@@ -118,30 +118,76 @@ TEST_F(BatchCommand, FailedFileIsOneErrorLineAndTheOthersAreStillSaved) {
     EXPECT_EQ(run({QStringLiteral("--one-sheet"), QStringLiteral("-o"), output,
                    file(QStringLiteral("a.csv"), "a"), missing, file(QStringLiteral("c.csv"), "c")}),
               ExitStatus::SomeFileFailed);
-    const QString errors = m_errors.text();
-    EXPECT_EQ(errors.count(QLatin1Char('\n')), 1);
-    EXPECT_TRUE(errors.startsWith(QStringLiteral("quillbrook-import: ") + missing)) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("PushButton2_Click at line 128 ")));
-    EXPECT_FALSE(errors.contains(QLatin1Char('\r')));
+    EXPECT_EQ(m_errors.text(),
+              QStringLiteral("quillbrook-import: %1: No such file or directory\n").arg(missing));
     const auto& target = m_excel.instance(2);
     EXPECT_EQ(target.workbooks.at(0).sheets.at(0).cells, testing::Cells({{"a"}, {"c"}}));
     EXPECT_TRUE(m_excel.calls.contains(QStringLiteral("2:saveActiveWorkbookAs ") + output));
 }
 
-TEST_F(BatchCommand, FolderWithoutMatchingFilesReportsNoFilesAdded) {
+/// One command line and what it must say. "@" in an argument or an expected text stands for the test folder.
+struct Diagnosis {
+    const char* name;
+    QStringList arguments;
+    QString errors;
+    int status;
+};
+
+class BatchDiagnostics : public BatchCommand, public ::testing::WithParamInterface<Diagnosis> {
+protected:
+    QString here(QString text) const { return text.replace(QLatin1Char('@'), m_folder.path()); }
+};
+
+TEST_P(BatchDiagnostics, SpeakOneLinePerFailureWithTheStatus) {
+    const Diagnosis& expected = GetParam();
+    file(QStringLiteral("a.csv"), "a\r\n");
     QDir().mkpath(m_folder.filePath(QStringLiteral("empty")));
-    EXPECT_EQ(run({QStringLiteral("--one-sheet"), QStringLiteral("-o"),
-                   m_folder.filePath(QStringLiteral("o.xlsx")), m_folder.filePath(QStringLiteral("empty"))}),
-              ExitStatus::SomeFileFailed);
-    EXPECT_EQ(m_errors.text(), QStringLiteral("quillbrook-import: No files added.\n"));
-    EXPECT_TRUE(m_excel.calls.isEmpty());
+    QStringList arguments;
+    for (const QString& argument : expected.arguments) {
+        arguments << here(argument);
+    }
+    EXPECT_EQ(run(arguments), expected.status);
+    EXPECT_EQ(m_errors.text(), here(expected.errors));
 }
 
-TEST_F(BatchCommand, WrongLineIsAUsageErrorAndHelpIsNot) {
-    EXPECT_EQ(run({QStringLiteral("--one-sheet"), QStringLiteral("a.csv")}), ExitStatus::Usage);
-    EXPECT_TRUE(m_errors.text().contains(QStringLiteral("--help")));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BatchDiagnostics,
+    ::testing::Values(Diagnosis{"MissingFileInOneSheetMode",
+                                {"--one-sheet", "-o", "@/o.xlsx", "@/a.csv", "@/gone.csv"},
+                                "quillbrook-import: @/gone.csv: No such file or directory\n",
+                                ExitStatus::SomeFileFailed},
+                      Diagnosis{"MissingFileNamesTheStepWhenVerbose",
+                                {"--separate-sheets", "--verbose", "-o", "@/o.xlsx", "@/gone.csv", "@/a.csv"},
+                                "quillbrook-import: @/gone.csv: No such file or directory"
+                                " (in Pindrel2021/08/31.Form1.PushButton2_Click at line 184)\n",
+                                ExitStatus::SomeFileFailed},
+                      Diagnosis{"FolderWithoutMatches",
+                                {"--one-sheet", "-o", "@/o.xlsx", "@/a.csv", "@/empty/"},
+                                "quillbrook-import: @/empty/: no files match *.csv\n",
+                                ExitStatus::SomeFileFailed},
+                      Diagnosis{"OnlyFoldersWithoutMatches",
+                                {"--one-sheet", "--ext", "txt", "-o", "@/o.xlsx", "@/empty", "@"},
+                                "quillbrook-import: @/empty: no files match *.txt\n"
+                                "quillbrook-import: @: no files match *.txt\n",
+                                ExitStatus::SomeFileFailed},
+                      Diagnosis{"UsageError",
+                                {"--one-sheet", "@/a.csv"},
+                                "quillbrook-import: -o OUTPUT is required\n"
+                                "Try 'quillbrook-import --help' for more information.\n",
+                                ExitStatus::Usage},
+                      Diagnosis{"UnknownEncoding",
+                                {"--one-sheet", "--encoding", "klingon-8", "-o", "@/o.xlsx", "@/a.csv"},
+                                "quillbrook-import: unknown encoding 'klingon-8'\n"
+                                "Try 'quillbrook-import --help' for more information.\n",
+                                ExitStatus::Usage},
+                      Diagnosis{
+                          "Clean", {"--one-sheet", "-o", "@/o.xlsx", "@/a.csv"}, "", ExitStatus::Success}),
+    [](const ::testing::TestParamInfo<Diagnosis>& info) { return info.param.name; });
+
+TEST_F(BatchCommand, HelpIsNoUsageError) {
     EXPECT_EQ(run({QStringLiteral("--help")}), ExitStatus::Success);
     EXPECT_TRUE(m_out.text().startsWith(QStringLiteral("Usage: ")));
+    EXPECT_EQ(m_errors.text(), QString());
 }
 
 }  // namespace

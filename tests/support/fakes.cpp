@@ -28,7 +28,7 @@ void FakeSettings::set(const char* key, const QString& value) {
 
 void FakeFileList::remove(int position) {
     if (position < 1 || position > count()) {
-        throw platform::Failure(platform::FailureNumber::InvalidCall, QStringLiteral("Index out of bounds"));
+        throw platform::Failure(platform::KnownFailure::IndexOutOfBounds);
     }
     entries.removeAt(position - 1);
     selected = 0;
@@ -36,7 +36,7 @@ void FakeFileList::remove(int position) {
 
 QString FakeFileList::item(int position) const {
     if (position < 1 || position > count()) {
-        throw platform::Failure(platform::FailureNumber::InvalidCall, QStringLiteral("Index out of bounds"));
+        throw platform::Failure(platform::KnownFailure::IndexOutOfBounds);
     }
     return entries.at(position - 1);
 }

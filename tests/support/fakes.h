@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/failurereport.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -91,14 +92,15 @@ public:
 class FakeMainWindow final : public platform::MainWindow {
 public:
     platform::FileList& fileList() override { return list; }
-    int mousePointer() const override { return pointer; }
-    void setMousePointer(int value) override {
-        pointer = value;
-        pointerHistory.push_back(value);
+    bool isBusy() const override { return pointer == platform::MousePointer::Hourglass; }
+    /// Records the pointer the window would show.
+    void setBusy(bool busy) override {
+        pointer = busy ? platform::MousePointer::Hourglass : platform::MousePointer::Default;
+        pointerHistory.push_back(pointer);
     }
     void setProgressValue(double value) override { progressValues.push_back(value); }
     void setProgressText(const QString& text) override { progressTexts.push_back(text); }
-    bool option1Value() const override { return oneSheetMode; }
+    bool isOneSheetMode() const override { return oneSheetMode; }
 
     FakeFileList list;
     int pointer = platform::MousePointer::Default;
@@ -106,6 +108,14 @@ public:
     std::vector<double> progressValues;
     std::vector<QString> progressTexts;
     bool oneSheetMode = true;
+};
+
+/// A reporting port that keeps every event, in order.
+class RecordingReporter final : public platform::FailureReporter {
+public:
+    void report(const platform::FailureEvent& event) override { events.push_back(event); }
+
+    std::vector<platform::FailureEvent> events;
 };
 
 }  // namespace quillbrook::testing

@@ -1,8 +1,9 @@
 #include "filelistmodel.h"
 
+#include "platform/failure.h"
 #include "platform/nativepath.h"
 
-namespace quillbrook::ui {
+namespace quillbrook::platform {
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -46,6 +47,22 @@ void FileListModel::append(const QString& text) {
     endInsertRows();
 }
 
+void FileListModel::checkPosition(int position) const {
+    if (position < 1 || position > count()) {
+        throw Failure(KnownFailure::IndexOutOfBounds);
+    }
+}
+
+void FileListModel::remove(int position) {
+    checkPosition(position);
+    removeAt(position - 1);
+}
+
+QString FileListModel::item(int position) const {
+    checkPosition(position);
+    return m_texts.at(position - 1);
+}
+
 void FileListModel::removeAt(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     m_texts.removeAt(row);
@@ -71,4 +88,4 @@ void FileListModel::addHeader(const QString& text) {
     endInsertColumns();
 }
 
-}  // namespace quillbrook::ui
+}  // namespace quillbrook::platform

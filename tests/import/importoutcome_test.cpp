@@ -1,0 +1,134 @@
+#include "import/encoding.h"
+#include "import/importrun.h"
+
+#include "fakeexcel.h"
+#include "platform/errorbox.h"
+#include "support/fakedialogs.h"
+#include "support/fakes.h"
+#include "support/testfiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillbrook::import {
+namespace {
+
+class ImportOutcomeTest : public ::testing::Test {
+protected:
+    QString file(const QString& name, const QByteArray& bytes) {
+        return testing::WriteTestFile(m_files.filePath(name), bytes);
+    }
+
+    QTemporaryDir m_files;
+    testing::FakeMainWindow m_window;
+    testing::FakeDialogs m_dialogs;
+    testing::FakeSettings m_settings;
+    std::unique_ptr<platform::FileSystemObject> m_fileSystem = platform::CreateFileSystemObject();
+    testing::FakeShell m_shell;
+    testing::FakeExcel m_excel;
+    platform::Ports m_ports{m_window, m_dialogs, m_settings, *m_fileSystem, m_shell, m_excel};
+    testing::RecordingReporter m_reporter;
+};
+
+TEST_F(ImportOutcomeTest, EachFileKeepsItsOwnFailuresAndTheEventNamesFileStepAndCause) {
+    const QString missing = m_files.filePath(QStringLiteral("gone.csv"));
+    m_window.oneSheetMode = false;
+    m_window.list.add(file(QStringLiteral("a.csv"), "a\r\n"));
+    m_window.list.add(missing);
+    m_window.list.add(file(QStringLiteral("c.csv"), "c\r\n"));
+
+    const ImportOutcome outcome = RunImport(m_ports, m_reporter);
+
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.failures, 1);
+    ASSERT_EQ(outcome.files.size(), 3u);
+    EXPECT_EQ(outcome.files[0].failures, 0);
+    EXPECT_EQ(outcome.files[1].path, missing);
+    EXPECT_EQ(outcome.files[1].failures, 1);
+    EXPECT_EQ(outcome.files[2].failures, 0);
+
+    ASSERT_EQ(m_reporter.events.size(), 1u);
+    const platform::FailureEvent& event = m_reporter.events[0];
+    EXPECT_EQ(event.file, missing);
+    EXPECT_EQ(event.path, missing);
+    EXPECT_EQ(event.reason, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(event.description, missing + QStringLiteral(": No such file or directory"));
+    EXPECT_EQ(event.location, platform::HandlerLocation::PushButton2_Click());
+    EXPECT_EQ(event.line, 184);
+    // The reporting port replaces the error box; the run still shows its result.
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_EQ(m_excel.sheetNames(2), QStringList({"Sheet1", "a.csv", "c.csv"}));
+}
+
+TEST_F(ImportOutcomeTest, CleanRunSucceedsAndAnEmptyListDoesNotRun) {
+    EXPECT_FALSE(RunImport(m_ports, m_reporter).ran);
+    m_window.list.add(file(QStringLiteral("a.csv"), "a\r\n"));
+    const ImportOutcome outcome = RunImport(m_ports, m_reporter);
+    EXPECT_TRUE(outcome.succeeded());
+    ASSERT_EQ(outcome.files.size(), 1u);
+    EXPECT_EQ(outcome.files[0].failures, 0);
+    EXPECT_TRUE(m_reporter.events.empty());
+}
+
+struct FallbackCase {
+    const char* name;
+    const char* encoding;
+    QByteArray bytes;
+    QString text;
+    /// False for text the fallback leaves alone. Valid UTF-8 read byte for byte stays as it is, for the
+    /// spreadsheet to decode, so such a row is read in the other mode only.
+    bool fallbackApplies = true;
+};
+
+class FallbackEncoding : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(FallbackEncoding, DecodesUnmarkedTextThatIsNotUtf8AndKeepsItWhole) {
+    const FallbackCase& row = GetParam();
+    QTemporaryDir folder;
+    const QString path = testing::WriteTestFile(folder.filePath(QStringLiteral("f.csv")), row.bytes);
+    const auto fileSystem = platform::CreateFileSystemObject();
+    for (const UnmarkedText unmarked : {UnmarkedText::Utf8WhenValid, UnmarkedText::Bytes}) {
+        if (unmarked == UnmarkedText::Bytes && !row.fallbackApplies) {
+            continue;
+        }
+        Rftsfso text(*fileSystem, unmarked, QString::fromLatin1(row.encoding));
+        std::vector<QString> pieces = text.LoadFileText(path);
+        QString whole;
+        for (const QString& piece : pieces) {
+            whole += piece;
+        }
+        EXPECT_EQ(whole, row.text);
+        // Written back, the text must keep every character, so it goes out as UTF-8 (or as it came).
+        EXPECT_TRUE(!row.fallbackApplies || text.IsUtf8File() || text.IsUnicodeFile());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, FallbackEncoding,
+    ::testing::Values(
+        FallbackCase{"Windows1251", "windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2,1", QStringLiteral("Привет,1")},
+        FallbackCase{"Iso88592", "iso-8859-2",
+                     "\xA3\xF3"
+                     "d\xBC",
+                     QStringLiteral("Łódź")},
+        FallbackCase{"ShiftJis", "shift_jis", "\x93\xFA\x96\x7B", QStringLiteral("日本")},
+        FallbackCase{"Gb18030", "gb18030", "\xD6\xD0\xCE\xC4", QStringLiteral("中文")},
+        FallbackCase{"ValidUtf8IsNotRedecoded", "windows-1251", "Zo\xC3\xAB", QStringLiteral("Zoë"), false},
+        FallbackCase{"MarkedUtf16IsNotRedecoded", "windows-1251",
+                     QByteArray("\xFF\xFE"
+                                "A\0B\0",
+                                6),
+                     QStringLiteral("AB")}),
+    [](const ::testing::TestParamInfo<FallbackCase>& info) { return info.param.name; });
+
+TEST(KnownEncodings, QtConverterNamesAreKnownAndOthersAreNot) {
+    EXPECT_TRUE(IsKnownEncoding(QStringLiteral("windows-1251")));
+    EXPECT_TRUE(IsKnownEncoding(QStringLiteral("GB18030")));
+    EXPECT_FALSE(IsKnownEncoding(QStringLiteral("klingon-8")));
+    EXPECT_FALSE(IsKnownEncoding(QString()));
+}
+
+}  // namespace
+}  // namespace quillbrook::import
