@@ -116,7 +116,10 @@ std::size_t writeSpecial(char*& out, std::string_view text, std::size_t at) {
         out = writeBytes(out, Replacement);
         return 1;
     }
-    if (sequence.codePoint == '\r' || !xmlAllows(sequence.codePoint)) {
+    if (sequence.codePoint == '\r') {
+        // A reference survives the parser's line-end normalisation and needs no decoding by the reader.
+        out = writeBytes(out, "&#13;");
+    } else if (!xmlAllows(sequence.codePoint)) {
         out = writeEscape(out, sequence.codePoint);
     } else {
         out = writeBytes(out, text.substr(at, sequence.length));

@@ -9,7 +9,8 @@ namespace quillbrook::xlsx {
  * Appends a cell's UTF-8 text as the content of a SpreadsheetML <t> element, so that a reader gets back
  * exactly the text given. Markup characters become entities; every character XML 1.0 cannot hold (control
  * characters other than tab and line feed, U+FFFE, U+FFFF, a surrogate encoded on its own) becomes the
- * format's "_xHHHH_" escape, as does a carriage return, which XML parsers would turn into a line feed; an
+ * format's "_xHHHH_" escape; a carriage return, which XML parsers would turn into a line feed, is written as
+ * the reference "&#13;", which every reader takes as it stands; an
  * underscore that would read as the start of such an escape is escaped itself ("_x005F_"). Bytes that are no
  * UTF-8 at all become U+FFFD, since no reader could take them.
  */

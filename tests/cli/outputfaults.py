@@ -23,7 +23,7 @@ def mount_tmpfs(folder, size, read_only=False):
 def run(program, output, inputs, expected_text, exact=False):
     result = subprocess.run([program, "--one-sheet", "-o", output] + inputs, capture_output=True, text=True)
     check(result.returncode == 1, "%s: exit status %s, %s" % (output, result.returncode, result.stderr))
-    lines = [line for line in result.stderr.splitlines() if line.startswith("quillbrook-import: ")]
+    lines = result.stderr.splitlines()
     check(len(lines) == 1 and output in lines[0] and expected_text in lines[0], "%s: %r" % (output, result.stderr))
     if exact:
         check(result.stderr == "quillbrook-import: %s: %s\n" % (output, expected_text), repr(result.stderr))
@@ -62,9 +62,7 @@ def main():
                         pass
                     os.close(filler)
                 before = sorted(os.listdir(disk))
-                # TODO: ask for the system's text on a full disk too once the .xlsx writer reports it; the
-                # library in use says "Zip generic error".
-                run(program, output, [data], text if read_only else "")
+                run(program, output, [data], text)
                 with open(output, "rb") as kept:
                     check(kept.read() == b"old contents", "%s: the old file changed" % name)
                 check(sorted(os.listdir(disk)) == before, "%s: left %r" % (name, os.listdir(disk)))

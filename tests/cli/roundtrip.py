@@ -23,9 +23,7 @@ PLANES = [
     (0xE0020, 0xE007F),  # plane 14
     (0xF0000, 0xFFFFD), (0x100000, 0x10FFFD),  # planes 15 and 16
 ]
-# TODO: add "\r" and "\r\n" once the writer puts a carriage return as a character reference: it writes
-# "_x000D_", which a spreadsheet decodes but openpyxl hands back as those seven characters.
-SPECIAL = [",", ";", "\t", '"', "\n", " ", "=", "+", "-", "@", "'"]
+SPECIAL = [",", ";", "\t", '"', "\r", "\n", "\r\n", " ", "=", "+", "-", "@", "'"]
 
 
 def random_text(rng):

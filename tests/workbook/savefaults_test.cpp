@@ -61,13 +61,9 @@ TEST_P(SaveOntoABadDisk, FailsWithThePlatformTextAndTheOldFileSurvivesAlone) {
         SaveWorkbookAs(*LargeWorkbook(), path);
         ADD_FAILURE() << "no failure";
     } catch (const platform::Failure& failure) {
-        // TODO: hold the .xlsx save to the same words once its writer reports the system's text; the
-        // library in use says "Zip generic error" about its own temporary file.
-        if (QLatin1String(extension) == QLatin1String("csv")) {
-            EXPECT_TRUE(failure.description().startsWith(path + QStringLiteral(": ")));
-            EXPECT_TRUE(failure.description().contains(QLatin1String(fault.platformText)))
-                << failure.description().toStdString();
-        }
+        EXPECT_TRUE(failure.description().startsWith(path + QStringLiteral(": ")));
+        EXPECT_TRUE(failure.description().contains(QLatin1String(fault.platformText)))
+            << failure.description().toStdString();
     }
     EXPECT_EQ(ReadBytes(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);

@@ -26,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EscapeCase{"Plain", "abc 123", "abc 123"}, EscapeCase{"Markup", "<&>\"'", "&lt;&amp;&gt;\"'"},
         EscapeCase{"TabAndLineFeedStay", "a\tb\nc", "a\tb\nc"},
-        EscapeCase{"CarriageReturn", "a\rb", "a_x000D_b"},
+        EscapeCase{"CarriageReturn", "a\rb", "a&#13;b"},
         EscapeCase{"Nul", std::string("a\0b", 3), "a_x0000_b"},
         EscapeCase{"UnitSeparator", "\x1F", "_x001F_"}, EscapeCase{"DeleteStays", "\x7F", "\x7F"},
         EscapeCase{"EscapeLookalike", "_x0041_", "_x005F_x0041_"},
@@ -48,7 +48,7 @@ std::string readAsSpreadsheet(std::string_view xml) {
         if (xml[at] == '&') {
             const std::size_t end = xml.find(';', at);
             const std::string_view entity = xml.substr(at, end - at + 1);
-            text += entity == "&lt;" ? '<' : entity == "&gt;" ? '>' : '&';
+            text += entity == "&lt;" ? '<' : entity == "&gt;" ? '>' : entity == "&#13;" ? '\r' : '&';
             at = end + 1;
         } else if (xml.substr(at, 2) == "_x" && xml.size() - at >= 7 && xml[at + 6] == '_' &&
                    xml.substr(at + 2, 4).find_first_not_of("0123456789ABCDEFabcdef") ==
