@@ -147,6 +147,8 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
     }
     import::ImportOptions importOptions;
     importOptions.fallbackEncoding = options.encoding;
+    importOptions.headerOnce = options.headerOnce;
+    importOptions.sourceColumn = options.sourceColumn;
     const import::ImportOutcome outcome = import::RunImport(run.ports, run.reporter, importOptions);
     const bool saved = outcome.ran && SaveResult(options.output, run, streams.out,
                                                  streams.progress ? streams.errors : nullptr);

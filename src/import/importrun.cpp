@@ -213,7 +213,7 @@ void ImportRun::oneSheetMode() {
                 [&] { joined = fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
 
     Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
-    JoinedRows rows;
+    JoinedRows rows(platform::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn});
     int count = 0;
     m_trap.step(116, [&] { count = m_ports.window.fileList().count(); });
     for (int position = 1; position <= count; ++position) {
@@ -227,7 +227,7 @@ void ImportRun::oneSheetMode() {
             continue;
         }
         m_trap.step(130, [&] {
-            const platform::CsvLosses lost = rows.append(pieces, Stream(joined));
+            const platform::CsvLosses lost = rows.append(pieces, Stream(joined), path);
             if (lost.any()) {
                 throw Failure(platform::FailureNumber::ApplicationDefined,
                               platform::LossDescription(FileNameOf(path), lost, rows.limits()));
@@ -264,7 +264,9 @@ void ImportRun::oneSheetMode() {
 
 void ImportRun::separateSheetMode() {
     auto& fileSystem = m_ports.fileSystem;
-    Rftsfso text(fileSystem, UnmarkedText::Bytes, m_options.fallbackEncoding);
+    // Rows with a source column are written anew as UTF-8, so they are read as text first.
+    Rftsfso text(fileSystem, m_options.sourceColumn ? UnmarkedText::Utf8WhenValid : UnmarkedText::Bytes,
+                 m_options.fallbackEncoding);
     int count = 0;
     m_trap.step(172, [&] { count = m_ports.window.fileList().count(); });
     for (int position = 1; position <= count; ++position) {
@@ -280,11 +282,16 @@ void ImportRun::separateSheetMode() {
 
         QString tempPath;
         bool written = true;
-        for (std::size_t index = 0; index < pieces.size() && written; ++index) {
+        if (m_options.sourceColumn) {
             written = m_trap.step(196, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                      m_trap.step(198, [&] {
-                          text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
-                      });
+                      m_trap.step(198, [&] { writeWithSourceColumn(pieces, tempPath, path); });
+        } else {
+            for (std::size_t index = 0; index < pieces.size() && written; ++index) {
+                written = m_trap.step(196, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
+                          m_trap.step(198, [&] {
+                              text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
+                          });
+            }
         }
 
         bool copied = false;
@@ -320,6 +327,18 @@ void ImportRun::separateSheetMode() {
         Instance(m_target).setVisible(true);
         m_targetShown = true;
     });
+}
+
+void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+                                      const QString& path) {
+    const auto stream = m_ports.fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
+    JoinedRows rows(platform::SheetLimits{}, RowShape{false, true}, false);
+    const platform::CsvLosses lost = rows.append(pieces, *stream, path);
+    stream->close();
+    if (lost.any()) {
+        throw Failure(platform::FailureNumber::ApplicationDefined,
+                      platform::LossDescription(FileNameOf(path), lost, rows.limits()));
+    }
 }
 
 void ImportRun::nameNewSheet(const QString& path) {

@@ -38,6 +38,10 @@ struct ImportOptions {
     /// The codec (any name Qt's converter knows) for files without a byte-order mark that are not valid
     /// UTF-8; empty for Windows-1252.
     QString fallbackEncoding;
+    /// One-sheet mode: a file's first row equal to the first file's first row is left out.
+    bool headerOnce = false;
+    /// Both modes: a first column names each row's file (its path as listed), "Source" in a header row.
+    bool sourceColumn = false;
 };
 
 /// How one listed file fared.
@@ -90,6 +94,9 @@ private:
     /// current path could not be read, so the file must be left out.
     bool beginFile(FileScope& scope, int position, int firstLine, QString& path);
     void nameNewSheet(const QString& path);
+    /// Writes one file's rows to the temporary file as CSV, each behind its source column.
+    void writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+                               const QString& path);
     void discardHiddenInstances() noexcept;
 
     platform::Ports& m_ports;

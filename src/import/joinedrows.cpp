@@ -61,6 +61,112 @@ private:
     int m_fieldsInRow = 0;
 };
 
+/**
+ * Shapes the rows of one source between the splitter and the sheet: holds back the first row until it is
+ * known whether it repeats the first source's header, and puts the source column in front of every row.
+ */
+template <class Sink>
+class RowShaper final {
+public:
+    RowShaper(Sink& sink, const RowShape& shape, const QString& source, std::vector<std::string>& firstHeader,
+              bool firstSource)
+        : m_sink(sink),
+          m_shape(shape),
+          m_source(source.toStdString()),
+          m_firstHeader(firstHeader),
+          m_firstSource(firstSource),
+          m_holdingFirstRow(shape.headerOnce) {}
+
+    void addText(const char* data, std::size_t size) {
+        if (m_holdingFirstRow) {
+            m_field.append(data, size);
+            return;
+        }
+        startRow();
+        m_sink.addText(data, size);
+    }
+
+    void endField(char ending) {
+        if (m_holdingFirstRow) {
+            m_fields.push_back(std::move(m_field));
+            m_field.clear();
+            return;
+        }
+        startRow();
+        m_sink.endField(ending);
+    }
+
+    void endRow() {
+        if (m_holdingFirstRow) {
+            m_holdingFirstRow = false;
+            releaseFirstRow();
+        } else {
+            m_sink.endRow();
+        }
+        m_rowStarted = false;
+        m_atFirstRow = false;
+    }
+
+private:
+    void startRow() {
+        if (m_rowStarted) {
+            return;
+        }
+        m_rowStarted = true;
+        if (m_shape.sourceColumn) {
+            const std::string heading = m_atFirstRow ? SourceColumnHeading().toStdString() : m_source;
+            m_sink.addText(heading.data(), heading.size());
+            m_sink.endField(',');
+        }
+    }
+
+    void releaseFirstRow() {
+        if (m_fields.empty()) {
+            m_sink.endRow();
+            return;
+        }
+        if (m_firstSource) {
+            m_firstHeader = m_fields;
+        } else if (m_fields == m_firstHeader) {
+            return;
+        }
+        for (const std::string& field : m_fields) {
+            startRow();
+            m_sink.addText(field.data(), field.size());
+            m_sink.endField(',');
+        }
+        m_sink.endRow();
+    }
+
+    Sink& m_sink;
+    const RowShape& m_shape;
+    std::string m_source;
+    std::vector<std::string>& m_firstHeader;
+    bool m_firstSource;
+    bool m_holdingFirstRow;
+    std::vector<std::string> m_fields;
+    std::string m_field;
+    bool m_rowStarted = false;
+    bool m_atFirstRow = true;
+};
+
+/// Feeds the pieces of one source through the splitter into sink, then the line break that follows it when
+/// sources are joined.
+template <class Sink>
+void SplitSource(const std::vector<QString>& pieces, char delimiter, bool breakAfter, Sink& sink) {
+    platform::CsvSplitter<Sink> splitter(std::string_view(&delimiter, 1), sink);
+    for (const QString& piece : pieces) {
+        const QByteArray utf8 = piece.toUtf8();
+        splitter.feed(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    }
+    // The line break after each source: it ends the source's last row, or is an empty row of its own after
+    // a source that ended with one. A quote left open ends here instead of taking the break as its text.
+    if (breakAfter && !splitter.inQuotedField()) {
+        splitter.feed("\r\n");
+    }
+    splitter.finish();
+}
+
 char DelimiterOf(const std::vector<QString>& pieces) {
     platform::DelimiterSniffer sniffer;
     for (const QString& piece : pieces) {
@@ -74,25 +180,26 @@ char DelimiterOf(const std::vector<QString>& pieces) {
 
 }  // namespace
 
-platform::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::TextStream& out) {
+QString SourceColumnHeading() {
+    return QStringLiteral("Source");
+}
+
+platform::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::TextStream& out,
+                                       const QString& source) {
     platform::SheetLimits room = m_limits;
     room.rows = qMax<qint64>(m_limits.rows - m_rowsUsed, 0);
     const char delimiter = DelimiterOf(pieces);
 
     CsvRowWriter writer(out);
-    platform::LimitedFields<CsvRowWriter> fields(room, writer);
-    platform::CsvSplitter<platform::LimitedFields<CsvRowWriter>> splitter(std::string_view(&delimiter, 1),
-                                                                          fields);
-    for (const QString& piece : pieces) {
-        const QByteArray utf8 = piece.toUtf8();
-        splitter.feed(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    using Fields = platform::LimitedFields<CsvRowWriter>;
+    Fields fields(room, writer);
+    if (m_shape.headerOnce || m_shape.sourceColumn) {
+        RowShaper<Fields> shaper(fields, m_shape, source, m_firstHeader, m_firstSource);
+        SplitSource(pieces, delimiter, m_breakAfterEachSource, shaper);
+    } else {
+        SplitSource(pieces, delimiter, m_breakAfterEachSource, fields);
     }
-    // The line break after each source: it ends the source's last row, or is an empty row of its own after
-    // a source that ended with one. A quote left open ends here instead of taking the break as its text.
-    if (!splitter.inQuotedField()) {
-        splitter.feed("\r\n");
-    }
-    splitter.finish();
+    m_firstSource = false;
     writer.flush();
     m_rowsUsed += qMin(fields.rows(), room.rows);
     return fields.losses();

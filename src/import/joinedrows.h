@@ -5,9 +5,20 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace quillbrook::import {
+
+/// The heading of the source column.
+QString SourceColumnHeading();
+
+/// What the rows of each source get beyond their own fields. A source's first row counts as its header.
+struct RowShape {
+    bool headerOnce = false;    ///< a source's first row equal to the first source's first row is left out
+    bool sourceColumn = false;  ///< every row starts with a field naming its source; a header row with
+                                ///< SourceColumnHeading(). Empty rows stay empty.
+};
 
 /**
  * The joined temporary file of one-sheet mode, built row by row: each source is split by its own rules (its
@@ -25,17 +36,27 @@ namespace quillbrook::import {
  */
 class JoinedRows final {
 public:
-    explicit JoinedRows(const platform::SheetLimits& limits = {}) : m_limits(limits) {}
+    /// @param breakAfterEachSource false for one source on its own, whose last line break ends its last row
+    /// and never adds an empty one.
+    explicit JoinedRows(const platform::SheetLimits& limits = {}, const RowShape& shape = {},
+                        bool breakAfterEachSource = true)
+        : m_limits(limits), m_shape(shape), m_breakAfterEachSource(breakAfterEachSource) {}
 
-    /// Writes the rows of one source, given as its decoded text in pieces, to out. Throws Failure when out
-    /// cannot be written. @return what did not fit, in the source's rows.
-    platform::CsvLosses append(const std::vector<QString>& pieces, platform::TextStream& out);
+    /// Writes the rows of one source, given as its decoded text in pieces, to out; source is what the
+    /// source column names it by. Throws Failure when out cannot be written. @return what did not fit, in
+    /// the rows given to the sheet.
+    platform::CsvLosses append(const std::vector<QString>& pieces, platform::TextStream& out,
+                               const QString& source = QString());
 
     const platform::SheetLimits& limits() const { return m_limits; }
 
 private:
     platform::SheetLimits m_limits;
+    RowShape m_shape;
+    bool m_breakAfterEachSource;
     qint64 m_rowsUsed = 0;
+    bool m_firstSource = true;
+    std::vector<std::string> m_firstHeader;  ///< the first source's first row, for RowShape::headerOnce
 };
 
 }  // namespace quillbrook::import

@@ -73,6 +73,9 @@ public:
     virtual QStringList subFolders(const Folder& folder) = 0;
     /// The attribute value of a path (a symbolic link reports its target's flags plus ReparsePoint).
     virtual int attributes(const QString& path) = 0;
+    /// True when path names an existing folder (symbolic links followed); never fails. The default asks
+    /// attributes(); the real object makes one stat call.
+    virtual bool isFolder(const QString& path);
     /// The bare names of the regular files of a folder (hidden ones included, symbolic links followed).
     virtual QStringList fileNames(const QString& folder) = 0;
     /// subFolders(), and the file names too where one read gives both, so that a walk followed by listings

@@ -67,9 +67,31 @@ void appendUtf8(QByteArray& out, char32_t codePoint) {
     }
 }
 
+bool isAscii(QStringView text) {
+    for (const QChar character : text) {
+        if (character.unicode() >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 QByteArray EncodePath(QStringView path) {
+    // Most paths are ASCII, which both forms spell alike; the bulk conversion is much faster.
+    if (isAscii(path)) {
+        return path.toLatin1();
+    }
     QByteArray out;
     out.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
@@ -107,6 +129,9 @@ qsizetype EncodedPathLength(QStringView path) {
 }
 
 QString DecodePath(QByteArrayView native) {
+    if (isAscii(native)) {
+        return QString::fromLatin1(native);
+    }
     const auto* const data = reinterpret_cast<const unsigned char*>(native.data());
     QString out;
     out.reserve(native.size());
@@ -122,6 +147,14 @@ QString DecodePath(QByteArrayView native) {
         }
     }
     return out;
+}
+
+QUrl FileUrl(const QString& path) {
+    return QUrl::fromEncoded("file://" + EncodePath(path).toPercentEncoding("/"));
+}
+
+QString PathOfFileUrl(const QUrl& url) {
+    return DecodePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 QString ShownPath(QStringView path) {

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 namespace quillbrook::platform {
 
@@ -28,6 +29,13 @@ qsizetype EncodedPathLength(QStringView path);
 
 /// The QString for a path the kernel gave; see EncodePath.
 QString DecodePath(QByteArrayView native);
+
+/// The file: address of a local path, its bytes percent-encoded, so that a name that is not UTF-8 survives.
+QUrl FileUrl(const QString& path);
+
+/// The path of a file: address byte for byte (its percent-escapes are the name's own bytes). The host is
+/// not looked at; the caller decides which hosts are local.
+QString PathOfFileUrl(const QUrl& url);
 
 /// The path as shown to a person or used as a name: reserved codes (and any other lone surrogate) as U+FFFD.
 QString ShownPath(QStringView path);

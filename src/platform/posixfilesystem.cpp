@@ -172,6 +172,11 @@ int PosixFileSystem::attributes(const QString& path) {
     return describe(path).attributes;
 }
 
+bool PosixFileSystem::isFolder(const QString& path) {
+    struct stat status {};
+    return !path.isEmpty() && ::stat(EncodePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 QStringList PosixFileSystem::fileNames(const QString& folder) {
     return *readFolder(folder, false, true).fileNames;
 }
@@ -195,6 +200,14 @@ void PosixFileSystem::deleteFile(const QString& path, bool force) {
 
 std::unique_ptr<FileSystemObject> CreateFileSystemObject() {
     return std::make_unique<PosixFileSystem>();
+}
+
+bool FileSystemObject::isFolder(const QString& path) {
+    try {
+        return (attributes(path) & Attribute::Directory) != 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool PathExists(const QString& path) {

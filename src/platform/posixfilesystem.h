@@ -25,6 +25,7 @@ public:
     Folder getFolder(const QString& path) override;
     QStringList subFolders(const Folder& folder) override;
     int attributes(const QString& path) override;
+    bool isFolder(const QString& path) override;
     QStringList fileNames(const QString& folder) override;
     FolderEntries folderEntries(const Folder& folder) override;
 

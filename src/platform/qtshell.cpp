@@ -3,6 +3,7 @@
 #include "stopsignals.h"
 
 #include "failure.h"
+#include "nativepath.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -17,7 +18,7 @@ bool QtShell::openUrl(const QString& address) {
 }
 
 bool QtShell::openFolder(const QString& folder) {
-    return !folder.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return !folder.isEmpty() && QDesktopServices::openUrl(FileUrl(folder));
 }
 
 void QtShell::yield() {

@@ -32,13 +32,6 @@ bool namesThisMachine(const QUrl& url) {
            host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
-/// The path of a local file address, byte for byte: the percent-escapes of a name that is not UTF-8 are the
-/// name's own bytes.
-QString localPathOf(const QUrl& url) {
-    const QByteArray escaped = url.path(QUrl::FullyEncoded).toLatin1();
-    return platform::DecodePath(QByteArray::fromPercentEncoding(escaped));
-}
-
 }  // namespace
 
 bool OffersFileList(const QMimeData& data) {
@@ -53,7 +46,7 @@ QStringList DroppedPaths(const QMimeData& data) {
     for (const QUrl& url : data.urls()) {
         if (url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0 && namesThisMachine(url) &&
             !url.path().isEmpty()) {
-            paths.append(localPathOf(url));
+            paths.append(platform::PathOfFileUrl(url));
         }
     }
     return paths;

@@ -236,11 +236,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, const WalkContext
 }
 
 bool IsFolderPath(platform::FileSystemObject& fileSystem, const QString& path) {
-    try {
-        return (fileSystem.attributes(path) & platform::Attribute::Directory) != 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return fileSystem.isFolder(path);
 }
 
 bool HasUnsafeNameChars(const QString& name) {

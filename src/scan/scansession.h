@@ -30,6 +30,7 @@ public:
     platform::Folder getFolder(const QString& path) override { return m_fileSystem.getFolder(path); }
     QStringList subFolders(const platform::Folder& folder) override;
     int attributes(const QString& path) override { return m_fileSystem.attributes(path); }
+    bool isFolder(const QString& path) override { return m_fileSystem.isFolder(path); }
     /// The names kept for this folder (handed out once), or a fresh read.
     QStringList fileNames(const QString& folder) override;
 

@@ -8,6 +8,7 @@
 #include "workbookfile.h"
 
 #include "platform/failure.h"
+#include "platform/nativepath.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -299,7 +300,7 @@ void WorkbookWindow::openInSpreadsheetApplication() {
         m_services->showError(this, failureText(), m_workbook->name());
         return;
     }
-    if (!m_services->openUrl(QUrl::fromLocalFile(path))) {
+    if (!m_services->openUrl(platform::FileUrl(path))) {
         m_services->showError(
             this, QStringLiteral("No application is set up to open %1. The copy stays there.").arg(path),
             m_workbook->name());

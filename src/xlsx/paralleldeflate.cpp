@@ -12,9 +12,9 @@ namespace quillbrook::xlsx {
 namespace {
 
 /// Blocks in flight per thread: enough to keep every core busy while the caller writes the finished ones.
-constexpr std::size_t BlocksPerThread = 3;
+constexpr std::size_t BlocksPerThread = 4;
 /// Blocks in flight at most, whatever the number of cores, so the memory used stays bounded.
-constexpr std::size_t MaxBlocksInFlight = 24;
+constexpr std::size_t MaxBlocksInFlight = 16;
 
 /// The largest output of a block: stored blocks of 65,535 bytes with a 5-byte header each, plus the flush.
 std::size_t worstCompressedSize(std::size_t input) {
@@ -138,10 +138,21 @@ void ParallelDeflate::writeFinished(bool waitForOne) {
         const std::shared_ptr<Job> head = m_inFlight.front();
         {
             std::unique_lock lock(m_mutex);
-            if (waitForOne) {
-                m_done.wait(lock, [&] { return head->done; });
-            } else if (!head->done) {
-                return;
+            while (!head->done) {
+                if (!waitForOne) {
+                    return;
+                }
+                // Rather than wait idle, the caller compresses a waiting block itself: on a busy machine the
+                // workers may not get a core at once.
+                if (!m_queue.empty()) {
+                    std::shared_ptr<Job> job = std::move(m_queue.front());
+                    m_queue.pop_front();
+                    lock.unlock();
+                    run(*job);
+                    lock.lock();
+                } else {
+                    m_done.wait(lock);
+                }
             }
         }
         waitForOne = false;
@@ -172,19 +183,23 @@ void ParallelDeflate::work() {
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        try {
-            const std::string_view input(job->input.data(), job->inputSize);
-            job->crc = crcOf(input);
-            job->outputSize = compressBlock(input, job->last, job->output);
-        } catch (const std::exception& error) {
-            job->error = error.what();
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            job->done = true;
-        }
-        m_done.notify_all();
+        run(*job);
     }
+}
+
+void ParallelDeflate::run(Job& job) {
+    try {
+        const std::string_view input(job.input.data(), job.inputSize);
+        job.crc = crcOf(input);
+        job.outputSize = compressBlock(input, job.last, job.output);
+    } catch (const std::exception& error) {
+        job.error = error.what();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        job.done = true;
+    }
+    m_done.notify_all();
 }
 
 std::string DeflateAll(std::string_view data) {

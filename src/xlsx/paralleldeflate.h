@@ -57,6 +57,7 @@ private:
     void submit(std::string&& block, std::size_t used, bool last);
     void writeFinished(bool waitForOne);
     void work();
+    void run(Job& job);
 
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;

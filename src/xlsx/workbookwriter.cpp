@@ -88,9 +88,16 @@ struct WorkbookWriter::Styles {
     int dateStyle = 0;
     std::vector<std::string> formatCodes;  ///< of cell formats 1, 2, ...
 
+    std::vector<std::string> valueOpenings;  ///< what follows a value cell's reference, by cell format
+
     int add(std::string code) {
         formatCodes.push_back(std::move(code));
-        return static_cast<int>(formatCodes.size());
+        const auto index = static_cast<int>(formatCodes.size());
+        if (valueOpenings.empty()) {
+            valueOpenings.push_back("\"><v>");
+        }
+        valueOpenings.push_back("\" s=\"" + std::to_string(index) + "\"><v>");
+        return index;
     }
 
     int forDecimals(int decimals) {
@@ -234,17 +241,11 @@ std::string& WorkbookWriter::settleOutput() {
     return *m_out;
 }
 
-void WorkbookWriter::beginCell(int column, int style, std::string_view type) {
+/// Writes "<c r=\"", the cell's reference and `rest`, which closes the attribute and goes on.
+void WorkbookWriter::beginCell(int column, std::string_view rest) {
     put(cellOpening(column));
     put(m_rowNumber);
-    put("\"");
-    if (style != 0) {
-        put(" s=\"");
-        putNumber(style);
-        put("\"");
-    }
-    put(type);
-    put(">");
+    put(rest);
 }
 
 void WorkbookWriter::noteWidth(int column, std::size_t characters) {
@@ -260,9 +261,9 @@ void WorkbookWriter::text(int column, std::string_view utf8) {
         noteWidth(column, DisplayLength(utf8));
     }
     reserve(CellMarkupBytes + MaxCellTextExpansion * utf8.size());
-    beginCell(column, 0, " t=\"inlineStr\"");
-    put(NeedsSpacePreserved(utf8) ? std::string_view("<is><t xml:space=\"preserve\">")
-                                  : std::string_view("<is><t>"));
+    beginCell(column, NeedsSpacePreserved(utf8)
+                          ? std::string_view("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                          : std::string_view("\" t=\"inlineStr\"><is><t>"));
     m_cursor = WriteCellText(m_cursor, utf8);
     put("</t></is></c>");
 }
@@ -272,8 +273,7 @@ void WorkbookWriter::number(int column, std::string_view decimal, int decimals) 
         noteWidth(column, decimal.size());
     }
     reserve(CellMarkupBytes + decimal.size());
-    beginCell(column, m_styles->forDecimals(decimals), {});
-    put("<v>");
+    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals))]);
     put(decimal);
     put("</v></c>");
 }
@@ -289,8 +289,7 @@ void WorkbookWriter::date(int column, int year, int month, int day) {
         noteWidth(column, DateCharacters);
     }
     reserve(CellMarkupBytes);
-    beginCell(column, m_styles->forDate(), {});
-    put("<v>");
+    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDate())]);
     putNumber(DateSerial(year, month, day));
     put("</v></c>");
 }

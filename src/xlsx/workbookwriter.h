@@ -69,7 +69,7 @@ private:
     void putNumber(std::int64_t value);
     void openOutput(std::string& out, std::size_t used);
     std::string& settleOutput();
-    void beginCell(int column, int style, std::string_view type);
+    void beginCell(int column, std::string_view rest);
     void noteWidth(int column, std::size_t characters);
     void endSampling();
     void beginPart(const std::string& name, bool zip64);

@@ -20,11 +20,13 @@ def mount_tmpfs(folder, size, read_only=False):
                           capture_output=True).returncode == 0
 
 
-def run(program, output, inputs, expected_text):
+def run(program, output, inputs, expected_text, exact=False):
     result = subprocess.run([program, "--one-sheet", "-o", output] + inputs, capture_output=True, text=True)
     check(result.returncode == 1, "%s: exit status %s, %s" % (output, result.returncode, result.stderr))
     lines = result.stderr.splitlines()
     check(len(lines) == 1 and output in lines[0] and expected_text in lines[0], "%s: %r" % (output, result.stderr))
+    if exact:
+        check(result.stderr == "quillbrook-import: %s: %s\n" % (output, expected_text), repr(result.stderr))
 
 
 def main():
@@ -34,7 +36,7 @@ def main():
         with open(data, "w") as out:
             out.write("".join("%d,row %d of the data\n" % (n, n * 7919 % 100003) for n in range(50000)))
 
-        run(program, os.path.join(folder, "missing", "out.xlsx"), [data], "No such file or directory")
+        run(program, os.path.join(folder, "missing", "out.xlsx"), [data], "No such file or directory", exact=True)
         check(not os.path.exists(os.path.join(folder, "missing")), "a folder was made")
 
         for name, read_only, text in (("full", False, "No space left on device"),

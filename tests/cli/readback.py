@@ -26,6 +26,49 @@ def check(condition, message):
         sys.exit(1)
 
 
+def check_new_options(program, folder):
+    """--encoding, --header-once, --source-column and -o - on a small fixture."""
+    jan = write(folder, "new/jan.csv", "id,город\r\n1,Москва\r\n".encode("cp1251"))
+    feb = write(folder, "new/feb.csv", b"id;\xe5\x9f\x8e\xe5\xb8\x82\n2;Kyiv\n")
+    mar = write(folder, "new/mar.csv", "id,город\r\n3,Львів\r\n".encode("cp1251"))
+
+    output = os.path.join(folder, "new.xlsx")
+    run = subprocess.run([program, "--one-sheet", "--encoding", "windows-1251", "--header-once",
+                          "--source-column", "-o", output, jan, mar], capture_output=True, text=True)
+    check(run.returncode == 0 and run.stderr == "", "options run: {} {}".format(run.returncode, run.stderr))
+    rows = [row for row in values(openpyxl.load_workbook(output).active) if any(row)]
+    check(rows == [["Source", "id", "город"], [jan, 1, "Москва"], [mar, 3, "Львів"]], rows)
+
+    # Valid UTF-8 is never taken for the fallback encoding; a separate sheet gets its source column too.
+    output = os.path.join(folder, "new-separate.xlsx")
+    run = subprocess.run([program, "--separate-sheets", "--encoding", "windows-1251", "--source-column",
+                          "-o", output, jan, feb], capture_output=True, text=True)
+    check(run.returncode == 0, "separate options run: {}".format(run.stderr))
+    book = openpyxl.load_workbook(output)
+    check(values(book["jan.csv"]) == [["Source", "id", "город"], [jan, 1, "Москва"]], values(book["jan.csv"]))
+    check(values(book["feb.csv"]) == [["Source", "id", "城市"], [feb, 2, "Kyiv"]], values(book["feb.csv"]))
+
+    # Without --encoding the same bytes are Windows-1252.
+    run = subprocess.run([program, "--one-sheet", "-o", "-", jan], capture_output=True)
+    check(run.returncode == 0, "standard output run: {}".format(run.stderr))
+    check(run.stdout == "id,ãîðîä\r\n1,Ìîñêâà\r\n".encode("utf-8"), run.stdout)
+
+    # -o - in a pipe: the one sheet as CSV, without a byte-order mark.
+    run = subprocess.run("{} --one-sheet --header-once -o - {} {} | cat".format(program, jan, mar), shell=True,
+                         capture_output=True)
+    check(run.returncode == 0, "pipe: {}".format(run.stderr))
+    check(run.stdout.startswith(b"id,") and b"\xef\xbb\xbf" not in run.stdout, run.stdout)
+
+    for arguments, message in (
+            (["--one-sheet", "--encoding", "klingon-8", "-o", output, jan], "unknown encoding 'klingon-8'"),
+            (["--separate-sheets", "--header-once", "-o", output, jan], "--header-once needs --one-sheet"),
+            (["--separate-sheets", "-o", "-", jan], "-o - needs --one-sheet")):
+        run = subprocess.run([program] + arguments, capture_output=True, text=True)
+        check(run.returncode == 2, "{}: {}".format(arguments, run.returncode))
+        check(run.stderr == "quillbrook-import: {}\nTry 'quillbrook-import --help' for more information.\n"
+              .format(message), run.stderr)
+
+
 def main():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory() as folder:
@@ -65,6 +108,8 @@ def main():
 
         run = subprocess.run([program, "--one-sheet", "a.csv"], capture_output=True, text=True)
         check(run.returncode == 2, "usage error: {}".format(run.returncode))
+
+        check_new_options(program, folder)
     print("quillbrook-import read back in both modes")
 
 

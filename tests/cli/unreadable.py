@@ -46,7 +46,7 @@ def main():
                                  capture_output=True, text=True, env=environment)
             check(run.returncode == 1, "%s: exit status %s, %s" % (mode, run.returncode, run.stderr))
             lines = run.stderr.splitlines()
-            check(len(lines) == 1 and locked + ": Permission denied" in lines[0], "%s: %r" % (mode, run.stderr))
+            check(lines == ["quillbrook-import: %s: Permission denied" % locked], "%s: %r" % (mode, run.stderr))
             book = openpyxl.load_workbook(output)
             if sheets is None:
                 check([[cell.value for cell in row] for row in book.active.iter_rows()] == [["a", 1], ["z", 9]],

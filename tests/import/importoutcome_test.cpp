@@ -1,5 +1,6 @@
 #include "import/encoding.h"
 #include "import/importrun.h"
+#include "import/joinedrows.h"
 
 #include "fakeexcel.h"
 #include "platform/errorbox.h"
@@ -7,6 +8,7 @@
 #include "support/fakes.h"
 #include "support/testfiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,67 @@ TEST(KnownEncodings, QtConverterNamesAreKnownAndOthersAreNot) {
     EXPECT_TRUE(IsKnownEncoding(QStringLiteral("GB18030")));
     EXPECT_FALSE(IsKnownEncoding(QStringLiteral("klingon-8")));
     EXPECT_FALSE(IsKnownEncoding(QString()));
+}
+
+struct ShapeCase {
+    const char* name;
+    RowShape shape;
+    std::vector<std::pair<QString, QString>> sources;  ///< what the source column names, and the text
+    QString joined;                                    ///< the joined file after its mark
+};
+
+class RowShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(RowShapes, ShapeTheJoinedRows) {
+    const ShapeCase& row = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("joined.csv"));
+    const auto fileSystem = platform::CreateFileSystemObject();
+    {
+        const auto out =
+            fileSystem->openTextFile(path, platform::IoMode::ForWriting, platform::TextFormat::Utf8);
+        JoinedRows rows(platform::SheetLimits{}, row.shape);
+        for (const auto& [source, text] : row.sources) {
+            EXPECT_FALSE(rows.append({text}, *out, source).any());
+        }
+        out->close();
+    }
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll().mid(3)), row.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RowShapes,
+    ::testing::Values(
+        ShapeCase{"HeaderOnceDropsEqualFirstRowsWhateverTheirDelimiter",
+                  RowShape{true, false},
+                  {{"a", "id,name\r\n1,x\r\n"}, {"b", "id;name\n2;y"}, {"c", "\"id\",\"name\"\r\n3,z"}},
+                  "id,name\r\n1,x\r\n\r\n2,y\r\n3,z\r\n"},
+        ShapeCase{"HeaderOnceKeepsADifferentFirstRow",
+                  RowShape{true, false},
+                  {{"a", "id,name\n1,x"}, {"b", "id,title\n2,y"}},
+                  "id,name\r\n1,x\r\nid,title\r\n2,y\r\n"},
+        ShapeCase{"SourceColumnHeadsEachFirstRowAndNamesTheRest",
+                  RowShape{false, true},
+                  {{"/d/a.csv", "id\n1\n"}, {"/d/b,c.csv", "id\n2"}},
+                  "Source,id\r\n/d/a.csv,1\r\n\r\nSource,id\r\n\"/d/b,c.csv\",2\r\n"},
+        ShapeCase{"BothGiveOneHeaderAndEveryRowItsSource",
+                  RowShape{true, true},
+                  {{"a", "id\n1"}, {"b", "id\n2\n\n3"}},
+                  "Source,id\r\na,1\r\nb,2\r\n\r\nb,3\r\n"}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+TEST_F(ImportOutcomeTest, SourceColumnInSeparateSheetsNamesTheFileOnEveryRowOfItsSheet) {
+    m_window.oneSheetMode = false;
+    const QString path = file(QStringLiteral("a.csv"), "id;n\r\n1;Zo\xC3\xAB\r\n");
+    m_window.list.add(path);
+    ImportOptions options;
+    options.sourceColumn = true;
+    EXPECT_TRUE(RunImport(m_ports, m_reporter, options).succeeded());
+    const auto& target = m_excel.instance(2);
+    EXPECT_EQ(target.workbooks.at(0).sheets.at(1).cells,
+              testing::Cells({{"Source", "id", "n"}, {path, "1", "Zoë"}}));
 }
 
 }  // namespace

@@ -60,6 +60,15 @@ TEST(NativePath, EveryByteStringComesBackUnchanged) {
     }
 }
 
+TEST(NativePath, FileAddressesCarryTheBytes) {
+    const QString latin1 = DecodePath("/d\xE9j\xE0/a b.csv");
+    EXPECT_EQ(FileUrl(latin1).toEncoded(), QByteArray("file:///d%E9j%E0/a%20b.csv"));
+    EXPECT_EQ(PathOfFileUrl(FileUrl(latin1)), latin1);
+    const QString utf8 = QStringLiteral(u"/caf\u00E9/\U0001F600.csv");
+    EXPECT_EQ(FileUrl(utf8), QUrl::fromLocalFile(utf8));
+    EXPECT_EQ(PathOfFileUrl(FileUrl(utf8)), utf8);
+}
+
 TEST(NativePath, StraySurrogateIsWrittenAsReplacement) {
     EXPECT_EQ(EncodePath(units({u'a', 0xD800, u'b'})), QByteArray("a\xEF\xBF\xBD"
                                                                   "b"));

@@ -158,6 +158,21 @@ TEST_F(PosixFileSystemTest, UnreadableFolderFailsWithPermissionDenied) {
     EXPECT_EQ(fileNames, FailureNumber::PermissionDenied);
 }
 
+TEST_F(PosixFileSystemTest, IsFolderAgreesWithTheAttributeValue) {
+    everyKind();
+    for (const char* relative : {"dir", "dir/", "linkdir", "linkdir/", ".dotdir", "file", "linkfile",
+                                 "brokenlink", "pipe", "socket", "gone", "file/x"}) {
+        const QString path = tree.path(relative);
+        bool viaAttributes = false;
+        try {
+            viaAttributes = (fileSystem.attributes(path) & Attribute::Directory) != 0;
+        } catch (const Failure&) {
+        }
+        EXPECT_EQ(fileSystem.isFolder(path), viaAttributes) << relative;
+    }
+    EXPECT_FALSE(fileSystem.isFolder(QString()));
+}
+
 TEST_F(PosixFileSystemTest, PathExistsForFilesAndFoldersOnly) {
     everyKind();
     EXPECT_TRUE(PathExists(tree.path("file")));
