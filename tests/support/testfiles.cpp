@@ -17,4 +17,9 @@ QString WriteTestFile(const QString& path, const QByteArray& bytes) {
     return path;
 }
 
+QByteArray ReadTestFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 }  // namespace quillbrook::testing

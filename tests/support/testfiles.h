@@ -9,4 +9,7 @@ namespace quillbrook::testing {
 /// @return path, so a test can list or open what it just wrote.
 QString WriteTestFile(const QString& path, const QByteArray& bytes);
 
+/// The bytes of the file at path, or "(unreadable)" so that a comparison names what went wrong.
+QByteArray ReadTestFile(const QString& path);
+
 }  // namespace quillbrook::testing

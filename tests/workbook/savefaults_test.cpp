@@ -5,6 +5,7 @@
 
 #include "platform/failure.h"
 #include "support/limitedfolder.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +30,6 @@ std::unique_ptr<Workbook> LargeWorkbook() {
     return workbook;
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct DiskFault {
     const char* name;
     const char* platformText;
@@ -50,11 +46,7 @@ TEST_P(SaveOntoABadDisk, FailsWithThePlatformTextAndTheOldFileSurvivesAlone) {
         GTEST_SKIP() << "this machine does not let the test mount a file system of its own";
     }
     const QString path = disk.filePath(QStringLiteral("kept.") + QLatin1String(extension));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    testing::WriteTestFile(path, "old contents");
     ASSERT_TRUE(fault.spoil(disk));
     const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
     try {
@@ -65,7 +57,7 @@ TEST_P(SaveOntoABadDisk, FailsWithThePlatformTextAndTheOldFileSurvivesAlone) {
         EXPECT_TRUE(failure.description().contains(QLatin1String(fault.platformText)))
             << failure.description().toStdString();
     }
-    EXPECT_EQ(ReadBytes(path), QByteArray("old contents"));
+    EXPECT_EQ(testing::ReadTestFile(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 

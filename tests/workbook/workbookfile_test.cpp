@@ -4,6 +4,7 @@
 #include "workbook/workbook.h"
 
 #include "platform/failure.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +35,6 @@ std::shared_ptr<const CellStore> typedStore(const std::vector<std::vector<std::s
         builder.endRow();
     }
     return builder.finish();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 /// A workbook of three sheets covering every kind of cell, ragged rows and gaps.
@@ -320,17 +316,13 @@ TEST(SaveXlsx, SameWorkbookGivesTheSameBytes) {
     const QString second = folder.filePath(QStringLiteral("second.xlsx"));
     SaveXlsx(*workbook, first);
     SaveXlsx(*workbook, second);
-    EXPECT_EQ(readAll(first), readAll(second));
+    EXPECT_EQ(testing::ReadTestFile(first), testing::ReadTestFile(second));
 }
 
 TEST(SaveXlsx, ProgressReachesTheEndAndCancelLeavesTheOldFile) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kept.xlsx"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    testing::WriteTestFile(path, "old contents");
     Workbook workbook(QStringLiteral("Book1"));
     CellStoreBuilder builder;
     for (int row = 0; row < 10000; ++row) {
@@ -348,7 +340,7 @@ TEST(SaveXlsx, ProgressReachesTheEndAndCancelLeavesTheOldFile) {
     EXPECT_EQ(reports.back(), std::make_pair(qint64{10000}, qint64{10000}));
 
     EXPECT_THROW(SaveXlsx(workbook, path, [](qint64, qint64) { return false; }), SaveCancelled);
-    EXPECT_EQ(readAll(path), QByteArray("old contents"));
+    EXPECT_EQ(testing::ReadTestFile(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("done.xlsx"), QStringLiteral("kept.xlsx")}));
 }
@@ -358,11 +350,7 @@ TEST(SaveXlsx, ProgressReachesTheEndAndCancelLeavesTheOldFile) {
 TEST(SaveXlsx, FailedWriteReportsThePlatformTextAndLeavesTheOldFile) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kept.xlsx"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    testing::WriteTestFile(path, "old contents");
     Workbook workbook(QStringLiteral("Book1"));
     CellStoreBuilder builder;
     std::mt19937 random(7);
@@ -388,7 +376,7 @@ TEST(SaveXlsx, FailedWriteReportsThePlatformTextAndLeavesTheOldFile) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(description, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
-    EXPECT_EQ(readAll(path), QByteArray("old contents"));
+    EXPECT_EQ(testing::ReadTestFile(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("kept.xlsx")});
 }
@@ -410,11 +398,7 @@ TEST(SaveXlsx, MissingFolderIsReportedWithThePlatformText) {
 TEST(SaveXlsx, FailedSaveLeavesTheOldFileAndNoTemporary) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("keep.xlsx"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    testing::WriteTestFile(path, "old contents");
     // Names set past the component's checks, so that only the writer stands between them and the file.
     for (const QString& name : {QString(40, u'n'), QStringLiteral("tab\there"), QStringLiteral("a\x01"),
                                 QStringLiteral("x\uFFFF"), QString()}) {
@@ -422,7 +406,7 @@ TEST(SaveXlsx, FailedSaveLeavesTheOldFileAndNoTemporary) {
         auto workbook = sampleWorkbook();
         workbook->sheet(1).setName(name);
         EXPECT_THROW(SaveXlsx(*workbook, path), platform::Failure);
-        EXPECT_EQ(readAll(path), QByteArray("old contents"));
+        EXPECT_EQ(testing::ReadTestFile(path), QByteArray("old contents"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("keep.xlsx")});
     }
@@ -440,7 +424,7 @@ TEST(SaveXlsx, ReplacedFileKeepsItsPermissions) {
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_TRUE(readAll(path).startsWith("PK"));
+    EXPECT_TRUE(testing::ReadTestFile(path).startsWith("PK"));
 }
 
 TEST(SaveCsv, ActiveSheetIsWrittenAsQuotedUtf8Rows) {
@@ -450,10 +434,10 @@ TEST(SaveCsv, ActiveSheetIsWrittenAsQuotedUtf8Rows) {
     workbook->setSheetCells(1, typedStore({{"a", "b,c", "quote\"d"}, {}, {"line\nend", "é"}}));
     const QString path = folder.filePath(QStringLiteral("out.CSV"));
     SaveWorkbookAs(*workbook, path);
-    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF"
-                                        "a,\"b,c\",\"quote\"\"d\"\r\n"
-                                        ",,\r\n"
-                                        "\"line\nend\",é,\r\n"));
+    EXPECT_EQ(testing::ReadTestFile(path), QByteArray("\xEF\xBB\xBF"
+                                                      "a,\"b,c\",\"quote\"\"d\"\r\n"
+                                                      ",,\r\n"
+                                                      "\"line\nend\",é,\r\n"));
 }
 
 TEST(SaveWorkbookAs, OtherExtensionsAreRefused) {

@@ -6,6 +6,7 @@
 #include "workbook/workbookautomation.h"
 
 #include "platform/failure.h"
+#include "support/testfiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -199,20 +200,14 @@ TEST_F(WorkbookWindowTest, SavedWorkbookClosesWithoutAsking) {
 TEST_F(WorkbookWindowTest, CancelledSaveKeepsTheOldFileAndTheWorkbookOpenAndUnsaved) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kept.xlsx"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    testing::WriteTestFile(path, "old contents");
     services->cancelSaves = true;
     services->saveAnswers = {SaveChoice::Save};
     services->fileNames = {path};
     EXPECT_FALSE(window->close());
     EXPECT_EQ(services->progressShownFor, std::vector<QString>{path});
     EXPECT_TRUE(services->errors.empty());
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(testing::ReadTestFile(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("kept.xlsx")});
     ASSERT_EQ(application().workbooks().size(), 1u);
