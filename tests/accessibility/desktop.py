@@ -216,24 +216,16 @@ class Session:
 
 def end_process_tree(process, grace=3.0):
     """Ends a started process and every descendant it has, by process id."""
-    family = children_of(process.pid)
-    for pid in [process.pid] + family:
+    family = [process.pid] + children_of(process.pid)
+    for stop in (signal.SIGTERM, signal.SIGKILL):
+        for pid in family:
+            try:
+                os.kill(pid, stop)
+            except ProcessLookupError:
+                pass
         try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
             pass
-    try:
-        process.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        pass
-    for pid in [process.pid] + family:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    try:
-        process.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        pass
     if process.stdout is not None:
         process.stdout.close()
