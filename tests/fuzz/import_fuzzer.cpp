@@ -1,5 +1,6 @@
 // A whole import run, in either mode, of up to three files cut from the input, followed by a save as .xlsx:
-// nothing fails, nothing is left behind in the temporary folder, no descriptor stays open after the import.
+// nothing fails, nothing is left behind in the temporary folder, no descriptor stays open after the import or
+// the save.
 #include "fuzzsupport.h"
 #include "import/importrun.h"
 #include "platform/apptitle.h"
@@ -41,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(dialogs.boxes.empty(), "the import reported a failure");
         fuzz::Check(QDir(temp).isEmpty(), "the import left something in the temporary folder");
     }
-    // TODO: put the save under the descriptor check too once the .xlsx writer no longer keeps one temporary
-    // file open after each save (libxlsxwriter's constant-memory mode does).
     {
+        fuzz::DescriptorGuard descriptors;
         const auto target = excel.attach();
         auto* book = static_cast<workbook::WorkbookApplication*>(target.get())->activeWorkbook();
         fuzz::Check(book != nullptr, "no workbook was shown");
