@@ -46,16 +46,26 @@ qsizetype removeFirstEqual(Level& level, const QString& path) {
     return -1;
 }
 
+/// Shows a failure of an entry in the error box the first time that entry fails, and never again: a folder
+/// that cannot be looked at would otherwise fail once at every step and every level it passes through.
+void ReportOnce(platform::Trap& trap, Entry& entry, int line, const std::exception_ptr& failed) {
+    if (!entry.reported) {
+        entry.reported = true;
+        trap.step(line, [&] { std::rethrow_exception(failed); });
+    }
+}
+
 /// One walk: the folders entered so far, so that no folder is entered twice.
 class Walk final {
 public:
     explicit Walk(const WalkContext& context) : m_context(context) {}
 
-    /// Step 2 for one level: the subfolders of the level's entries, in order. Entries whose subfolders
-    /// cannot be read, and folders entered before, are removed from level.
+    /// Collects the subfolders of a level's entries, in order, as the next level down. Entries whose
+    /// subfolders cannot be read, and folders entered before, are removed from level.
     Level scanLevel(Level& level);
 
-    /// Step 4: appends the entries of child that are still existing, eligible folders.
+    /// Folds a scanned level back into its parent: appends the entries of child that still exist on disk and
+    /// are eligible folders, asking the file system afresh rather than trusting what the scan saw.
     void merge(Level& level, Level&& child);
 
 private:
@@ -93,9 +103,8 @@ public:
             // Any other failure leaves the entry in place, as unreadable folders are the only ones dropped.
             failed = std::current_exception();
         }
-        if (!m_silent && !entry.reported) {
-            entry.reported = true;
-            m_trap.step(line, [&] { std::rethrow_exception(failed); });
+        if (!m_silent) {
+            ReportOnce(m_trap, entry, line, failed);
         }
         return false;
     }
@@ -189,11 +198,7 @@ void Walk::merge(Level& level, Level&& child) {
         try {
             eligible = IsScanEligible(folderObject(entry));
         } catch (const std::exception&) {
-            const std::exception_ptr failed = std::current_exception();
-            if (!entry.reported) {
-                entry.reported = true;
-                trap.step(WalkLine::MergeEligibilityTest, [&] { std::rethrow_exception(failed); });
-            }
+            ReportOnce(trap, entry, WalkLine::MergeEligibilityTest, std::current_exception());
         }
         if (eligible) {
             trap.step(WalkLine::MergeAppend, [&] { level.append(std::move(entry)); });
