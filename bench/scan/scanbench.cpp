@@ -13,7 +13,7 @@
 #include "scan/scansession.h"
 
 #include "platform/excel.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "platform/ports.h"
 
 #include <QCoreApplication>
@@ -96,8 +96,8 @@ public:
     std::shared_ptr<platform::ExcelApplication> attach() override { throw unavailable(); }
 
 private:
-    static platform::Failure unavailable() {
-        return platform::Failure(platform::FailureNumber::CannotCreateObject, QStringLiteral("not here"));
+    static base::Failure unavailable() {
+        return base::Failure(base::FailureNumber::CannotCreateObject, QStringLiteral("not here"));
     }
 };
 

@@ -3,7 +3,7 @@
 #include "platform/apptitle.h"
 #include "platform/dialogs.h"
 #include "platform/errorbox.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "scan/folderlisting.h"
 
 #include <QStringList>
@@ -16,7 +16,7 @@ constexpr int HighestCode = 255;
 constexpr QLatin1Char PathSeparator('|');
 
 [[noreturn]] void invalidCall() {
-    throw platform::Failure(platform::KnownFailure::InvalidCall);
+    throw base::Failure(base::KnownFailure::InvalidCall);
 }
 
 /// Walks the key's bytes in turn, starting again after the last one.

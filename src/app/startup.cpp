@@ -4,12 +4,12 @@
 #include "app/samplefiles.h"
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
-#include "platform/characters.h"
+#include "text/characters.h"
 #include "platform/errorbox.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
-#include "platform/textinput.h"
+#include "text/textinput.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ QString programFile(const QString& programFolder, const char* name) {
 
 // Only a regular file is read: a FIFO or a device of that name must not hold up start-up.
 QByteArray readWholeFile(const QString& path) {
-    return platform::ReadWholeFile(path);
+    return text::ReadWholeFile(path);
 }
 
 /// A .cur file names its hot spot where an .ico file keeps planes and bit count (first directory entry).
@@ -67,7 +67,7 @@ QString TitleFromProductName(const QString& productName) {
     do {
         const qsizetype lastSpace = title.lastIndexOf(QLatin1Char(' '));
         if (lastSpace < 0) {
-            return platform::LeftWholeCharacters(title, MaxTitleLength);
+            return text::LeftWholeCharacters(title, MaxTitleLength);
         }
         title.truncate(lastSpace);
     } while (title.size() > MaxTitleLength);
@@ -86,7 +86,7 @@ bool ReadTruthValue(const QString& text) {
     const double number = QLocale::c().toDouble(trimmed, &isNumber);
     // Only real numbers are numbers: the C locale also reads "inf" and "nan".
     if (!isNumber || !std::isfinite(number)) {
-        throw platform::Failure(platform::KnownFailure::TypeMismatch);
+        throw base::Failure(base::KnownFailure::TypeMismatch);
     }
     return number != 0.0;
 }
@@ -100,7 +100,7 @@ QCursor LoadPointerImage(const QString& path) {
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        throw platform::Failure(platform::FailureNumber::InvalidCall,
+        throw base::Failure(base::FailureNumber::InvalidCall,
                                 path + QStringLiteral(": ") + reader.errorString());
     }
     const QPoint hotSpot = curHotSpot(bytes);

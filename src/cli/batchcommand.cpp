@@ -2,7 +2,7 @@
 
 #include "cli/batchports.h"
 #include "import/importrun.h"
-#include "import/tempfolder.h"
+#include "platform/tempfolder.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
 #include "scan/addfoldercommand.h"
@@ -68,7 +68,7 @@ bool CollectPaths(const BatchOptions& options, BatchRun& run) {
 void CopyWithoutMark(const QString& path, std::FILE* out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw platform::Failure(platform::FailureNumber::PathFileAccess,
+        throw base::Failure(base::FailureNumber::PathFileAccess,
                                 path + QStringLiteral(": ") + file.errorString());
     }
     QByteArray head = file.read(3);
@@ -80,7 +80,7 @@ void CopyWithoutMark(const QString& path, std::FILE* out) {
         std::fwrite(block.constData(), 1, static_cast<std::size_t>(block.size()), out);
     }
     if (std::fflush(out) != 0) {
-        throw platform::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
+        throw base::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
     }
 }
 
@@ -104,7 +104,7 @@ bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE*
     try {
         const auto target = run.ports.excel.attach();
         if (output == QLatin1String(StandardOutput)) {
-            import::TempFolder temp;
+            platform::TempFolder temp;
             const QString csv = temp.filePath() + QStringLiteral(".csv");
             target->saveActiveWorkbookWithProgress(csv,
                                                    SaveStatus(terminal, QStringLiteral("standard output")));

@@ -1,7 +1,7 @@
 #include "batchports.h"
 
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "platform/stopsignals.h"
 
 #include <QCoreApplication>
@@ -23,13 +23,13 @@ QString WithoutSubject(const QString& subject, const QString& what) {
 
 void PrintTo(std::FILE* stream, const QString& text) {
     // Paths in a message keep the bytes of a name that is not UTF-8, as they are printed in listings.
-    const QByteArray bytes = platform::EncodePath(text);
+    const QByteArray bytes = base::EncodePath(text);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
 
 void PrintPathLineTo(std::FILE* stream, const QString& path) {
-    const QByteArray bytes = platform::EncodePath(path) + '\n';
+    const QByteArray bytes = base::EncodePath(path) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -50,7 +50,7 @@ QString DiagnosticLine(const QString& subject, const QString& what) {
     return OneLine(line + WithoutSubject(subject, what));
 }
 
-QString FailureLine(const platform::FailureEvent& event, bool verbose) {
+QString FailureLine(const base::FailureEvent& event, bool verbose) {
     const QString subject = event.file.isEmpty() ? event.path : event.file;
     const QString what = !event.path.isEmpty() && event.path == subject ? event.reason : event.description;
     QString line = DiagnosticLine(subject, what);
@@ -73,7 +73,7 @@ void BatchWindow::setProgressText(const QString& text) {
     }
 }
 
-void BatchReporter::report(const platform::FailureEvent& event) {
+void BatchReporter::report(const base::FailureEvent& event) {
     ++m_reports;
     const QString clear = m_terminal ? QString::fromLatin1(ClearLine) : QString();
     PrintTo(m_errors, clear + FailureLine(event, m_verbose) + QLatin1Char('\n'));
@@ -96,7 +96,7 @@ platform::MessageAnswer BatchDialogs::messageBox(const QString& text, int style,
 void BatchShell::yield() {
     QCoreApplication::processEvents();
     if (platform::ReceivedStopSignal() != 0) {
-        throw platform::Abandoned{};
+        throw base::Abandoned{};
     }
 }
 

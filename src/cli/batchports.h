@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
-#include "platform/failurereport.h"
+#include "base/failurereport.h"
 #include "platform/filelistmodel.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
@@ -46,13 +46,13 @@ private:
  * the error stream (with --verbose followed by the handler and its line label), every line break of the
  * platform's text turned into a space.
  */
-class BatchReporter final : public platform::FailureReporter {
+class BatchReporter final : public base::FailureReporter {
 public:
     /// @param terminal whether a progress line may stand on the error stream, to be cleared first.
     BatchReporter(std::FILE* errors, bool verbose, bool terminal)
         : m_errors(errors), m_verbose(verbose), m_terminal(terminal) {}
 
-    void report(const platform::FailureEvent& event) override;
+    void report(const base::FailureEvent& event) override;
     /// One line about subject (a file, or empty for none) that no failure of the engine stands behind.
     void tell(const QString& subject, const QString& what);
 
@@ -67,7 +67,7 @@ private:
 };
 
 /// The line for one failure, without its line end.
-QString FailureLine(const platform::FailureEvent& event, bool verbose);
+QString FailureLine(const base::FailureEvent& event, bool verbose);
 
 /// "quillbrook-import: " and, when subject is given, "SUBJECT: ", then what, as one line.
 QString DiagnosticLine(const QString& subject, const QString& what);

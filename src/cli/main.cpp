@@ -1,7 +1,7 @@
 #include "cli/batchcommand.h"
 #include "platform/apptitle.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "platform/stopsignals.h"
 #include "workbook/workbookautomation.h"
 
@@ -23,13 +23,13 @@ int main(int argc, char** argv) {
     // Paths arrive as bytes; QCoreApplication::arguments() would lose those that are not UTF-8.
     QStringList arguments;
     for (int index = 1; index < argc; ++index) {
-        arguments.append(quillbrook::platform::DecodePath(argv[index]));
+        arguments.append(quillbrook::base::DecodePath(argv[index]));
     }
     quillbrook::platform::CatchStopSignals();
     int status = 0;
     try {
         status = quillbrook::cli::RunBatchCommand(arguments, *fileSystem, excel, streams);
-    } catch (const quillbrook::platform::Abandoned&) {
+    } catch (const quillbrook::base::Abandoned&) {
         // A stop signal: the run has unwound and its temporary folder is gone.
     }
     quillbrook::platform::EndIfStopSignalled();

@@ -1,7 +1,7 @@
 #include "encoding.h"
 
-#include "platform/failure.h"
-#include "platform/textinput.h"
+#include "base/failure.h"
+#include "text/textinput.h"
 
 #include <QStringDecoder>
 
@@ -13,12 +13,12 @@ using platform::TextFormat;
 bool Rftsfso::DetectUnicode(const QString& path) {
     // Cleared before the file is opened, so a failure leaves it false while IsUnicodeFile keeps its value.
     m_isUtf8File = false;
-    platform::RegularFile file(path);
-    m_decided = platform::DecideEncoding(file, m_unmarked == UnmarkedText::Bytes
-                                                   ? platform::EncodingRule::MarkElseWindows1252
-                                                   : platform::EncodingRule::MarkElseUtf8WhenValid);
+    text::RegularFile file(path);
+    m_decided = text::DecideEncoding(file, m_unmarked == UnmarkedText::Bytes
+                                                   ? text::EncodingRule::MarkElseWindows1252
+                                                   : text::EncodingRule::MarkElseUtf8WhenValid);
     const bool marked = m_decided.markLength > 0;
-    m_isUtf8File = marked && m_decided.encoding == platform::TextEncoding::Utf8;
+    m_isUtf8File = marked && m_decided.encoding == text::TextEncoding::Utf8;
     return marked && !m_isUtf8File;
 }
 
@@ -29,9 +29,9 @@ bool IsKnownEncoding(const QString& name) {
 QString ReadEncodedText(const QString& path, const QString& encoding) {
     QStringDecoder decoder(encoding.toUtf8().constData());
     if (!decoder.isValid()) {
-        throw platform::Failure(platform::KnownFailure::InvalidCall);
+        throw base::Failure(base::KnownFailure::InvalidCall);
     }
-    const QByteArray bytes = platform::ReadWholeFile(path);
+    const QByteArray bytes = text::ReadWholeFile(path);
     return decoder.decode(bytes);
 }
 
@@ -40,12 +40,12 @@ bool Rftsfso::isUnmarkedNonUtf8(const QString& path) const {
         return false;
     }
     if (m_unmarked == UnmarkedText::Utf8WhenValid) {
-        return m_decided.encoding != platform::TextEncoding::Utf8;
+        return m_decided.encoding != text::TextEncoding::Utf8;
     }
     // Read byte for byte, the file was not checked for UTF-8 yet.
-    platform::RegularFile file(path);
-    return platform::DecideEncoding(file, platform::EncodingRule::MarkElseUtf8WhenValid).encoding !=
-           platform::TextEncoding::Utf8;
+    text::RegularFile file(path);
+    return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf8WhenValid).encoding !=
+           text::TextEncoding::Utf8;
 }
 
 std::vector<QString> Rftsfso::LoadFileText(const QString& path) {
@@ -66,7 +66,7 @@ TextFormat Rftsfso::readFormat() const {
     if (m_isUnicodeFile) {
         return TextFormat::Unicode;
     }
-    return m_decided.encoding == platform::TextEncoding::Utf8 ? TextFormat::Utf8 : TextFormat::Ascii;
+    return m_decided.encoding == text::TextEncoding::Utf8 ? TextFormat::Utf8 : TextFormat::Ascii;
 }
 
 TextFormat Rftsfso::writeFormat() const {

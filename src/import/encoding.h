@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/filesystem.h"
-#include "platform/textinput.h"
+#include "text/textinput.h"
 
 #include <QString>
 
@@ -31,7 +31,7 @@ inline constexpr qsizetype PieceLength = 65536;
  *     const auto pieces = text.LoadFileText(path);
  *     for (std::size_t i = 0; i < pieces.size(); ++i) text.WriteTextPiece(pieces[i], temp, int(i) + 1);
  *
- * Failures (a file that cannot be opened or read or written) are platform::Failure and reach the caller.
+ * Failures (a file that cannot be opened or read or written) are base::Failure and reach the caller.
  */
 class Rftsfso final {
 public:
@@ -75,7 +75,7 @@ private:
     QString m_fallbackEncoding;
     bool m_isUnicodeFile = false;
     bool m_isUtf8File = false;
-    platform::DecidedEncoding m_decided;  ///< what DetectUnicode found for the last file
+    text::DecidedEncoding m_decided;  ///< what DetectUnicode found for the last file
 };
 
 /// True when Qt's converter knows the encoding by this name (windows-1251, shift_jis, gb18030...).

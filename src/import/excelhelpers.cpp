@@ -1,8 +1,8 @@
 #include "excelhelpers.h"
 
 #include "platform/apptitle.h"
-#include "platform/characters.h"
-#include "platform/nativepath.h"
+#include "text/characters.h"
+#include "base/nativepath.h"
 
 namespace quillbrook::import {
 
@@ -72,10 +72,10 @@ bool WarnExcelOpen(platform::ExcelAutomation& excel, platform::Dialogs& dialogs)
 }
 
 QString SheetNameFromFile(const QString& fileName) {
-    QString name = platform::ShownPath(fileName);
+    QString name = base::ShownPath(fileName);
     name.remove(QLatin1Char('['));
     name.remove(QLatin1Char(']'));
-    return platform::LeftWholeCharacters(name, 30);
+    return text::LeftWholeCharacters(name, 30);
 }
 
 bool SheetExists(const platform::ExcelApplication& workbook, const QString& name) {

@@ -4,8 +4,8 @@
 #include "import/excelhelpers.h"
 #include "import/joinedrows.h"
 #include "platform/apptitle.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <climits>
 #include <optional>
@@ -17,7 +17,7 @@
 namespace quillbrook::import {
 
 using platform::ExcelApplication;
-using platform::Failure;
+using base::Failure;
 using platform::IoMode;
 using platform::TextFormat;
 using platform::TextStream;
@@ -42,21 +42,21 @@ constexpr int NameTestFailuresEndingSearch = 2;
 
 ExcelApplication& Instance(const std::shared_ptr<ExcelApplication>& application) {
     if (!application) {
-        throw Failure(platform::KnownFailure::ObjectNotSet);
+        throw base::Failure(base::KnownFailure::ObjectNotSet);
     }
     return *application;
 }
 
 TextStream& Stream(const std::unique_ptr<TextStream>& stream) {
     if (!stream) {
-        throw Failure(platform::KnownFailure::ObjectNotSet);
+        throw base::Failure(base::KnownFailure::ObjectNotSet);
     }
     return *stream;
 }
 
 double ProgressValue(int position, int count) {
     if (count == 0) {
-        throw Failure(platform::KnownFailure::DivisionByZero);
+        throw base::Failure(base::KnownFailure::DivisionByZero);
     }
     return static_cast<double>(position) / count * 100.0;
 }
@@ -68,7 +68,7 @@ QString NoFilesAddedText() {
 }
 
 QString ProcessingText(const QString& path) {
-    return QStringLiteral("Processing: ") + platform::ShownPath(FileNameOf(path));
+    return QStringLiteral("Processing: ") + base::ShownPath(FileNameOf(path));
 }
 
 QString ProgressBarRestText() {
@@ -82,7 +82,7 @@ QString FileNameOf(const QString& path) {
 
 void DeleteTempFile(platform::Shell& shell, platform::FileSystemObject& fileSystem, const QString& path) {
     shell.yield();
-    if (::unlink(platform::EncodePath(path).constData()) == 0) {
+    if (::unlink(base::EncodePath(path).constData()) == 0) {
         return;
     }
     try {
@@ -96,7 +96,7 @@ bool IsImportRunning() {
     return g_running;
 }
 
-ImportOutcome RunImport(platform::Ports& ports, platform::FailureReporter& reporter,
+ImportOutcome RunImport(platform::Ports& ports, base::FailureReporter& reporter,
                         const ImportOptions& options) {
     if (g_running) {
         return {};
@@ -132,7 +132,7 @@ private:
     QString m_path;
 };
 
-ImportRun::ImportRun(platform::Ports& ports, platform::FailureReporter& reporter, ImportOptions options)
+ImportRun::ImportRun(platform::Ports& ports, base::FailureReporter& reporter, ImportOptions options)
     : m_ports(ports),
       m_options(std::move(options)),
       m_trap(ports.dialogs, &reporter, platform::HandlerLocation::PushButton2_Click()) {}
@@ -213,7 +213,7 @@ void ImportRun::oneSheetMode() {
                 [&] { joined = fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
 
     Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
-    JoinedRows rows(platform::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn});
+    JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn});
     int count = 0;
     m_trap.step(116, [&] { count = m_ports.window.fileList().count(); });
     for (int position = 1; position <= count; ++position) {
@@ -227,10 +227,10 @@ void ImportRun::oneSheetMode() {
             continue;
         }
         m_trap.step(130, [&] {
-            const platform::CsvLosses lost = rows.append(pieces, Stream(joined), path);
+            const csv::CsvLosses lost = rows.append(pieces, Stream(joined), path);
             if (lost.any()) {
-                throw Failure(platform::FailureNumber::ApplicationDefined,
-                              platform::LossDescription(FileNameOf(path), lost, rows.limits()));
+                throw base::Failure(base::FailureNumber::ApplicationDefined,
+                              csv::LossDescription(FileNameOf(path), lost, rows.limits()));
             }
         });
     }
@@ -332,12 +332,12 @@ void ImportRun::separateSheetMode() {
 void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
                                       const QString& path) {
     const auto stream = m_ports.fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
-    JoinedRows rows(platform::SheetLimits{}, RowShape{false, true}, false);
-    const platform::CsvLosses lost = rows.append(pieces, *stream, path);
+    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
+    const csv::CsvLosses lost = rows.append(pieces, *stream, path);
     stream->close();
     if (lost.any()) {
-        throw Failure(platform::FailureNumber::ApplicationDefined,
-                      platform::LossDescription(FileNameOf(path), lost, rows.limits()));
+        throw base::Failure(base::FailureNumber::ApplicationDefined,
+                      csv::LossDescription(FileNameOf(path), lost, rows.limits()));
     }
 }
 
@@ -356,7 +356,7 @@ void ImportRun::nameNewSheet(const QString& path) {
         }
         m_trap.step(228, [&] {
             if (m_sheetSuffix == INT_MAX) {
-                throw Failure(platform::KnownFailure::Overflow);
+                throw base::Failure(base::KnownFailure::Overflow);
             }
             ++m_sheetSuffix;
         });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/tempfolder.h"
+#include "platform/tempfolder.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
 
@@ -67,7 +67,7 @@ struct ImportOutcome {
  * removed however the run ends; Abandoned (the window closed) unwinds it and discards the instances not yet
  * shown. An empty list is told through ports.dialogs ("No files added.").
  */
-ImportOutcome RunImport(platform::Ports& ports, platform::FailureReporter& reporter,
+ImportOutcome RunImport(platform::Ports& ports, base::FailureReporter& reporter,
                         const ImportOptions& options = {});
 
 /// "Start Importing": the import run with every failure shown as the error box.
@@ -76,7 +76,7 @@ void PushButton2_Click(platform::Ports& ports);
 /// One import run; it lives exactly as long as the run.
 class ImportRun final {
 public:
-    ImportRun(platform::Ports& ports, platform::FailureReporter& reporter, ImportOptions options);
+    ImportRun(platform::Ports& ports, base::FailureReporter& reporter, ImportOptions options);
     ~ImportRun();
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
@@ -103,7 +103,7 @@ private:
     ImportOptions m_options;
     platform::Trap m_trap;
     ImportOutcome m_outcome;
-    TempFolder m_temp;
+    platform::TempFolder m_temp;
     int m_sheetSuffix = 0;
     bool m_targetShown = false;
     std::shared_ptr<platform::ExcelApplication> m_source;

@@ -1,8 +1,8 @@
 #include "joinedrows.h"
 
-#include "platform/csvfield.h"
-#include "platform/csvsplitter.h"
-#include "platform/textinput.h"
+#include "csv/csvfield.h"
+#include "csv/csvsplitter.h"
+#include "text/textinput.h"
 
 #include <string>
 
@@ -26,7 +26,7 @@ public:
         }
         // Tabs and semicolons are quoted too: the component decides the joined file's delimiter from its
         // first row, and a comma must win there.
-        platform::AppendCsvField(m_text, m_cell);
+        csv::AppendCsvField(m_text, m_cell);
         m_cell.clear();
         flushWhenFull();
     }
@@ -41,7 +41,7 @@ public:
         if (!m_text.empty()) {
             // Not QString::fromUtf8, which would take a U+FEFF opening the block for a mark and drop it.
             m_out.write(
-                platform::TextFromUtf8(QByteArrayView(m_text.data(), static_cast<qsizetype>(m_text.size()))));
+                text::TextFromUtf8(QByteArrayView(m_text.data(), static_cast<qsizetype>(m_text.size()))));
             m_text.clear();
         }
     }
@@ -154,7 +154,7 @@ private:
 /// sources are joined.
 template <class Sink>
 void SplitSource(const std::vector<QString>& pieces, char delimiter, bool breakAfter, Sink& sink) {
-    platform::CsvSplitter<Sink> splitter(std::string_view(&delimiter, 1), sink);
+    csv::CsvSplitter<Sink> splitter(std::string_view(&delimiter, 1), sink);
     for (const QString& piece : pieces) {
         const QByteArray utf8 = piece.toUtf8();
         splitter.feed(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
@@ -168,7 +168,7 @@ void SplitSource(const std::vector<QString>& pieces, char delimiter, bool breakA
 }
 
 char DelimiterOf(const std::vector<QString>& pieces) {
-    platform::DelimiterSniffer sniffer;
+    csv::DelimiterSniffer sniffer;
     for (const QString& piece : pieces) {
         if (sniffer.feed(piece.toUtf8().toStdString())) {
             return sniffer.delimiter();
@@ -184,14 +184,14 @@ QString SourceColumnHeading() {
     return QStringLiteral("Source");
 }
 
-platform::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::TextStream& out,
+csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::TextStream& out,
                                        const QString& source) {
-    platform::SheetLimits room = m_limits;
+    csv::SheetLimits room = m_limits;
     room.rows = qMax<qint64>(m_limits.rows - m_rowsUsed, 0);
     const char delimiter = DelimiterOf(pieces);
 
     CsvRowWriter writer(out);
-    using Fields = platform::LimitedFields<CsvRowWriter>;
+    using Fields = csv::LimitedFields<CsvRowWriter>;
     Fields fields(room, writer);
     if (m_shape.headerOnce || m_shape.sourceColumn) {
         RowShaper<Fields> shaper(fields, m_shape, source, m_firstHeader, m_firstSource);

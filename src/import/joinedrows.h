@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/filesystem.h"
-#include "platform/sheetlimits.h"
+#include "csv/sheetlimits.h"
 
 #include <QString>
 
@@ -38,20 +38,20 @@ class JoinedRows final {
 public:
     /// @param breakAfterEachSource false for one source on its own, whose last line break ends its last row
     /// and never adds an empty one.
-    explicit JoinedRows(const platform::SheetLimits& limits = {}, const RowShape& shape = {},
+    explicit JoinedRows(const csv::SheetLimits& limits = {}, const RowShape& shape = {},
                         bool breakAfterEachSource = true)
         : m_limits(limits), m_shape(shape), m_breakAfterEachSource(breakAfterEachSource) {}
 
     /// Writes the rows of one source, given as its decoded text in pieces, to out; source is what the
     /// source column names it by. Throws Failure when out cannot be written. @return what did not fit, in
     /// the rows given to the sheet.
-    platform::CsvLosses append(const std::vector<QString>& pieces, platform::TextStream& out,
+    csv::CsvLosses append(const std::vector<QString>& pieces, platform::TextStream& out,
                                const QString& source = QString());
 
-    const platform::SheetLimits& limits() const { return m_limits; }
+    const csv::SheetLimits& limits() const { return m_limits; }
 
 private:
-    platform::SheetLimits m_limits;
+    csv::SheetLimits m_limits;
     RowShape m_shape;
     bool m_breakAfterEachSource;
     qint64 m_rowsUsed = 0;

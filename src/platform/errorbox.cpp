@@ -58,7 +58,7 @@ void ReportHandlerError(Dialogs& dialogs, const QString& location, const QString
 QString CurrentFailureDescription() {
     try {
         throw;
-    } catch (const Failure& failure) {
+    } catch (const base::Failure& failure) {
         return failure.description();
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Out of memory");
@@ -67,13 +67,13 @@ QString CurrentFailureDescription() {
     }
 }
 
-FailureEvent CurrentFailureEvent(const QString& location, int line) {
-    FailureEvent event;
+base::FailureEvent CurrentFailureEvent(const QString& location, int line) {
+    base::FailureEvent event;
     event.location = location;
     event.line = line;
     try {
         throw;
-    } catch (const Failure& failure) {
+    } catch (const base::Failure& failure) {
         event.number = failure.number();
         event.description = failure.description();
         event.path = failure.path();
@@ -85,13 +85,13 @@ FailureEvent CurrentFailureEvent(const QString& location, int line) {
     return event;
 }
 
-void ErrorBoxReporter::report(const FailureEvent& event) {
+void ErrorBoxReporter::report(const base::FailureEvent& event) {
     ReportHandlerError(m_dialogs, event.location, event.description, event.line);
 }
 
 void Trap::report(int line) {
     ++m_failures;
-    FailureEvent event = CurrentFailureEvent(m_location, line);
+    base::FailureEvent event = CurrentFailureEvent(m_location, line);
     event.file = m_file;
     m_reporter.report(event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dialogs.h"
-#include "failure.h"
-#include "failurereport.h"
+#include "base/failure.h"
+#include "base/failurereport.h"
 
 #include <QString>
 
@@ -41,13 +41,13 @@ void ReportHandlerError(Dialogs& dialogs, const QString& location, const QString
 QString CurrentFailureDescription();
 
 /// The exception being handled as an event of location and line (no file set).
-FailureEvent CurrentFailureEvent(const QString& location, int line);
+base::FailureEvent CurrentFailureEvent(const QString& location, int line);
 
 /// The window's reporting port: every failure becomes the error box, exactly as ReportHandlerError shows it.
-class ErrorBoxReporter final : public FailureReporter {
+class ErrorBoxReporter final : public base::FailureReporter {
 public:
     explicit ErrorBoxReporter(Dialogs& dialogs) : m_dialogs(dialogs) {}
-    void report(const FailureEvent& event) override;
+    void report(const base::FailureEvent& event) override;
 
 private:
     Dialogs& m_dialogs;
@@ -70,7 +70,7 @@ public:
     Trap(Dialogs& dialogs, QString location)
         : m_errorBox(dialogs), m_reporter(m_errorBox), m_location(std::move(location)) {}
     /// Reports to reporter, or through the error box when reporter is null.
-    Trap(Dialogs& dialogs, FailureReporter* reporter, QString location)
+    Trap(Dialogs& dialogs, base::FailureReporter* reporter, QString location)
         : m_errorBox(dialogs),
           m_reporter(reporter != nullptr ? *reporter : m_errorBox),
           m_location(std::move(location)) {}
@@ -110,7 +110,7 @@ private:
     void report(int line);
 
     ErrorBoxReporter m_errorBox;
-    FailureReporter& m_reporter;
+    base::FailureReporter& m_reporter;
     QString m_location;
     QString m_file;
     int m_failures = 0;

@@ -1,7 +1,7 @@
 #include "filelistmodel.h"
 
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 namespace quillbrook::platform {
 
@@ -22,7 +22,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     }
     // No tool tip per row: the list's own tool tip explains how to use it.
     if (role == Qt::DisplayRole) {
-        return platform::ShownPath(m_texts.at(index.row()));
+        return base::ShownPath(m_texts.at(index.row()));
     }
     return {};
 }
@@ -49,7 +49,7 @@ void FileListModel::append(const QString& text) {
 
 void FileListModel::checkPosition(int position) const {
     if (position < 1 || position > count()) {
-        throw Failure(KnownFailure::IndexOutOfBounds);
+        throw base::Failure(base::KnownFailure::IndexOutOfBounds);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "inisettingsstore.h"
 
-#include "failure.h"
+#include "base/failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +44,12 @@ int writeRefusalReason(const QString& path) {
     return ::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) == 0 ? 0 : errno;
 }
 
-Failure writeRefused(const QString& path) {
+base::Failure writeRefused(const QString& path) {
     const int reason = writeRefusalReason(path);
     if (reason != 0) {
-        return Failure::fromErrno(reason, path);
+        return base::Failure::fromErrno(reason, path);
     }
-    return Failure(FailureNumber::PathFileAccess,
+    return base::Failure(base::FailureNumber::PathFileAccess,
                    path + QStringLiteral(": the settings could not be written"));
 }
 

@@ -1,7 +1,7 @@
 #include "posixfilesystem.h"
 
-#include "failure.h"
-#include "nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "textstreams.h"
 
 #include <dirent.h>
@@ -18,7 +18,7 @@ namespace {
 
 /// The path without trailing separators, so that lstat describes a link itself rather than its target.
 QByteArray withoutTrailingSeparators(const QString& path) {
-    QByteArray encoded = EncodePath(path);
+    QByteArray encoded = base::EncodePath(path);
     while (encoded.size() > 1 && encoded.endsWith('/')) {
         encoded.chop(1);
     }
@@ -53,7 +53,7 @@ PathStatus describe(const QString& path) {
     const QByteArray encoded = withoutTrailingSeparators(path);
     PathStatus status;
     if (encoded.isEmpty() || ::lstat(encoded.constData(), &status.target) != 0) {
-        throw Failure::fromErrno(encoded.isEmpty() ? ENOENT : errno, path);
+        throw base::Failure::fromErrno(encoded.isEmpty() ? ENOENT : errno, path);
     }
     status.attributes = isHiddenName(encoded) ? Attribute::Hidden : 0;
     if (S_ISLNK(status.target.st_mode)) {
@@ -88,9 +88,9 @@ EntryKind kindOf(int folderFd, const dirent& entry) {
 /// One read of a folder: the sorted bare names of its subfolders and, when asked for, of its regular files.
 /// Never "." or "..".
 FolderEntries readFolder(const QString& folder, bool wantFolders, bool wantFiles) {
-    DIR* const dir = ::opendir(EncodePath(folder).constData());
+    DIR* const dir = ::opendir(base::EncodePath(folder).constData());
     if (dir == nullptr) {
-        throw Failure::fromErrno(errno, folder);
+        throw base::Failure::fromErrno(errno, folder);
     }
     const int fd = ::dirfd(dir);
     QStringList folders;
@@ -107,15 +107,15 @@ FolderEntries readFolder(const QString& folder, bool wantFolders, bool wantFiles
         }
         const EntryKind kind = kindOf(fd, *entry);
         if (kind == EntryKind::Folder && wantFolders) {
-            folders.append(DecodePath(name));
+            folders.append(base::DecodePath(name));
         } else if (kind == EntryKind::RegularFile && wantFiles) {
-            files.append(DecodePath(name));
+            files.append(base::DecodePath(name));
         }
     }
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0) {
-        throw Failure::fromErrno(readError, folder);
+        throw base::Failure::fromErrno(readError, folder);
     }
     SortLikeWindowsListing(folders);
     SortLikeWindowsListing(files);
@@ -150,10 +150,10 @@ PosixFileSystem::PosixFileSystem() {
 Folder PosixFileSystem::getFolder(const QString& path) {
     const PathStatus status = describe(path);
     if (status.targetError != 0) {
-        throw Failure::fromErrno(status.targetError, path);
+        throw base::Failure::fromErrno(status.targetError, path);
     }
     if (!S_ISDIR(status.target.st_mode)) {
-        throw Failure::fromErrno(ENOTDIR, path);
+        throw base::Failure::fromErrno(ENOTDIR, path);
     }
     Folder folder;
     folder.path = path;
@@ -174,7 +174,7 @@ int PosixFileSystem::attributes(const QString& path) {
 
 bool PosixFileSystem::isFolder(const QString& path) {
     struct stat status {};
-    return !path.isEmpty() && ::stat(EncodePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return !path.isEmpty() && ::stat(base::EncodePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 QStringList PosixFileSystem::fileNames(const QString& folder) {
@@ -215,7 +215,7 @@ bool PathExists(const QString& path) {
         return false;
     }
     struct stat status {};
-    return ::stat(EncodePath(path).constData(), &status) == 0;
+    return ::stat(base::EncodePath(path).constData(), &status) == 0;
 }
 
 }  // namespace quillbrook::platform

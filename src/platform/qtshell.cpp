@@ -2,8 +2,8 @@
 
 #include "stopsignals.h"
 
-#include "failure.h"
-#include "nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -18,7 +18,7 @@ bool QtShell::openUrl(const QString& address) {
 }
 
 bool QtShell::openFolder(const QString& folder) {
-    return !folder.isEmpty() && QDesktopServices::openUrl(FileUrl(folder));
+    return !folder.isEmpty() && QDesktopServices::openUrl(base::FileUrl(folder));
 }
 
 void QtShell::yield() {
@@ -26,7 +26,7 @@ void QtShell::yield() {
     // Checked after the events ran: the close of the main window is one of them. A stop signal ends the
     // work as that close does.
     if (m_abandoned || ReceivedStopSignal() != 0) {
-        throw Abandoned{};
+        throw base::Abandoned{};
     }
 }
 

@@ -1,7 +1,7 @@
 #include "replacingfile.h"
 
-#include "failure.h"
-#include "nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,12 +35,12 @@ QByteArray temporaryPattern(const QByteArray& target) {
 }  // namespace
 
 ReplacingFile::ReplacingFile(const QString& target) : m_target(target) {
-    QByteArray pattern = temporaryPattern(EncodePath(target));
+    QByteArray pattern = temporaryPattern(base::EncodePath(target));
     m_descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_descriptor < 0) {
-        throw Failure::fromErrno(errno, target);
+        throw base::Failure::fromErrno(errno, target);
     }
-    m_path = DecodePath(pattern);
+    m_path = base::DecodePath(pattern);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -48,7 +48,7 @@ ReplacingFile::~ReplacingFile() {
         ::close(m_descriptor);
     }
     if (!m_committed) {
-        ::unlink(EncodePath(m_path).constData());
+        ::unlink(base::EncodePath(m_path).constData());
     }
 }
 
@@ -59,7 +59,7 @@ void ReplacingFile::write(const char* data, qint64 size) {
             if (errno == EINTR) {
                 continue;
             }
-            throw Failure::fromErrno(errno, m_target);
+            throw base::Failure::fromErrno(errno, m_target);
         }
         data += written;
         size -= written;
@@ -67,17 +67,17 @@ void ReplacingFile::write(const char* data, qint64 size) {
 }
 
 void ReplacingFile::commit() {
-    const QByteArray target = EncodePath(m_target);
+    const QByteArray target = base::EncodePath(m_target);
     // Written data reaches the disk before the name does, so a crash never leaves a short file in its place.
     if (::fchmod(m_descriptor, permissionsFor(target)) != 0 || ::fsync(m_descriptor) != 0) {
-        throw Failure::fromErrno(errno, m_target);
+        throw base::Failure::fromErrno(errno, m_target);
     }
     const int closeError = ::close(std::exchange(m_descriptor, -1)) != 0 ? errno : 0;
     if (closeError != 0) {
-        throw Failure::fromErrno(closeError, m_target);
+        throw base::Failure::fromErrno(closeError, m_target);
     }
-    if (::rename(EncodePath(m_path).constData(), target.constData()) != 0) {
-        throw Failure::fromErrno(errno, m_target);
+    if (::rename(base::EncodePath(m_path).constData(), target.constData()) != 0) {
+        throw base::Failure::fromErrno(errno, m_target);
     }
     m_committed = true;
 }

@@ -1,10 +1,10 @@
 #include "textstreams.h"
 
-#include "codepage.h"
-#include "failure.h"
-#include "nativepath.h"
+#include "text/codepage.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "posixfilesystem.h"
-#include "textinput.h"
+#include "text/textinput.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -30,9 +30,9 @@ constexpr qsizetype ReadChunkBytes = qsizetype{1} << 20;
 constexpr qsizetype WriteChunkBytes = qsizetype{1} << 20;
 
 // GetFile and DeleteFile report a missing file as "file not found", not as a missing path.
-Failure fileFailure(int error, const QString& path) {
-    const Failure failure = Failure::fromErrno(error, path);
-    return error == ENOENT ? failure.renumbered(FailureNumber::FileNotFound) : failure;
+base::Failure fileFailure(int error, const QString& path) {
+    const base::Failure failure = base::Failure::fromErrno(error, path);
+    return error == ENOENT ? failure.renumbered(base::FailureNumber::FileNotFound) : failure;
 }
 
 /// Owns one open file descriptor.
@@ -64,49 +64,49 @@ private:
 // Opened without blocking so that a FIFO without a partner cannot hang the program, then switched back to
 // ordinary blocking reads and writes.
 FileDescriptor openFile(const QString& path, int flags) {
-    const QByteArray native = EncodePath(path);
+    const QByteArray native = base::EncodePath(path);
     int descriptor = -1;
     do {
         descriptor = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        throw Failure::fromErrno(errno, path);
+        throw base::Failure::fromErrno(errno, path);
     }
     FileDescriptor file(descriptor);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
-        throw Failure::fromErrno(errno, path);
+        throw base::Failure::fromErrno(errno, path);
     }
     if (S_ISDIR(status.st_mode)) {
-        throw Failure::fromErrno(EISDIR, path);
+        throw base::Failure::fromErrno(EISDIR, path);
     }
     const int statusFlags = ::fcntl(descriptor, F_GETFL);
     if (statusFlags < 0 || ::fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
-        throw Failure::fromErrno(errno, path);
+        throw base::Failure::fromErrno(errno, path);
     }
     return file;
 }
 
 // ---- Decoding -------------------------------------------------------------------------------------------
 
-EncodingRule ruleFor(TextFormat format) {
+text::EncodingRule ruleFor(TextFormat format) {
     switch (format) {
         case TextFormat::Ascii:
-            return EncodingRule::Windows1252;
+            return text::EncodingRule::Windows1252;
         case TextFormat::Utf8:
-            return EncodingRule::Utf8;
+            return text::EncodingRule::Utf8;
         case TextFormat::Unicode:
             break;
     }
-    return EncodingRule::MarkElseUtf16LE;
+    return text::EncodingRule::MarkElseUtf16LE;
 }
 
 /// A stream that decodes a file block by block and hands out its characters in any counts.
 class ReadingStream final : public TextStream {
 public:
     ReadingStream(const QString& path, TextFormat format)
-        : m_path(path), m_file(std::make_unique<RegularFile>(path)) {
-        const DecidedEncoding encoding = DecideEncoding(*m_file, ruleFor(format));
+        : m_path(path), m_file(std::make_unique<text::RegularFile>(path)) {
+        const text::DecidedEncoding encoding = text::DecideEncoding(*m_file, ruleFor(format));
         m_reader.emplace(*m_file, encoding, ReadChunkBytes);
     }
 
@@ -126,7 +126,7 @@ public:
         return text;
     }
 
-    void write(const QString&) override { throw Failure::fromErrno(EBADF, m_path); }
+    void write(const QString&) override { throw base::Failure::fromErrno(EBADF, m_path); }
 
     void close() override {
         m_text.clear();
@@ -138,7 +138,7 @@ public:
 private:
     void requireOpen() const {
         if (!m_file) {
-            throw Failure::fromErrno(EBADF, m_path);
+            throw base::Failure::fromErrno(EBADF, m_path);
         }
     }
 
@@ -153,8 +153,8 @@ private:
     }
 
     QString m_path;
-    std::unique_ptr<RegularFile> m_file;
-    std::optional<TextReader> m_reader;
+    std::unique_ptr<text::RegularFile> m_file;
+    std::optional<text::TextReader> m_reader;
     QString m_text;  ///< decoded characters; those before m_position have been handed out
     qsizetype m_position = 0;
     bool m_atEnd = false;
@@ -164,9 +164,9 @@ private:
 
 bool startsBigEndian(const QString& path) {
     try {
-        RegularFile file(path);
-        return DecideEncoding(file, EncodingRule::MarkElseUtf16LE).encoding == TextEncoding::Utf16BE;
-    } catch (const Failure&) {
+        text::RegularFile file(path);
+        return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf16LE).encoding == text::TextEncoding::Utf16BE;
+    } catch (const base::Failure&) {
         return false;  // unreadable: the common layout
     }
 }
@@ -187,17 +187,17 @@ public:
         // Release without close(): keep what was written, as far as the disk allows; nothing can be reported.
         try {
             close();
-        } catch (const Failure&) {
+        } catch (const base::Failure&) {
         }
     }
 
-    bool atEndOfStream() override { throw Failure::fromErrno(EBADF, m_path); }
+    bool atEndOfStream() override { throw base::Failure::fromErrno(EBADF, m_path); }
 
-    QString read(qsizetype) override { throw Failure::fromErrno(EBADF, m_path); }
+    QString read(qsizetype) override { throw base::Failure::fromErrno(EBADF, m_path); }
 
     void write(const QString& text) override {
         if (m_file.get() < 0) {
-            throw Failure::fromErrno(EBADF, m_path);
+            throw base::Failure::fromErrno(EBADF, m_path);
         }
         encode(text);
         if (m_buffer.size() >= WriteChunkBytes) {
@@ -213,12 +213,12 @@ public:
             writeMark(QStringView());
             encodeHeldSurrogate();
             flush();
-        } catch (const Failure&) {
+        } catch (const base::Failure&) {
             m_file.close();
             throw;
         }
         if (const int error = m_file.close(); error != 0) {
-            throw Failure::fromErrno(error, m_path);
+            throw base::Failure::fromErrno(error, m_path);
         }
     }
 
@@ -230,7 +230,7 @@ private:
         writeMark(text);
         switch (m_format) {
             case TextFormat::Ascii:
-                m_buffer.append(EncodeWindows1252(text));
+                m_buffer.append(text::EncodeWindows1252(text));
                 break;
             case TextFormat::Unicode: {
                 const qsizetype start = m_buffer.size();
@@ -303,7 +303,7 @@ private:
             if (count < 0) {
                 const int error = errno;
                 m_buffer.clear();
-                throw Failure::fromErrno(error, m_path);
+                throw base::Failure::fromErrno(error, m_path);
             }
             data += count;
             left -= count;
@@ -325,10 +325,10 @@ private:
 std::unique_ptr<TextStream> OpenTextStreamForReading(const QString& path, TextFormat format) {
     try {
         return std::make_unique<ReadingStream>(path, format);
-    } catch (const Failure& failure) {
+    } catch (const base::Failure& failure) {
         // GetFile reports any missing file as "file not found", not as a missing path.
-        if (failure.number() == FailureNumber::PathNotFound) {
-            throw Failure(FailureNumber::FileNotFound, failure.description());
+        if (failure.number() == base::FailureNumber::PathNotFound) {
+            throw base::Failure(base::FailureNumber::FileNotFound, failure.description());
         }
         throw;
     }
@@ -341,7 +341,7 @@ std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode
     if (!startsEmpty) {
         struct stat status {};
         if (::fstat(file.get(), &status) != 0) {
-            throw Failure::fromErrno(errno, path);
+            throw base::Failure::fromErrno(errno, path);
         }
         startsEmpty = status.st_size == 0;
     }
@@ -351,17 +351,17 @@ std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode
 }
 
 void DeleteFileForced(const QString& path, bool force) {
-    const QByteArray native = EncodePath(path);
+    const QByteArray native = base::EncodePath(path);
     struct stat status {};
     if (::lstat(native.constData(), &status) != 0) {
         throw fileFailure(errno, path);
     }
     if (S_ISDIR(status.st_mode)) {
-        throw Failure::fromErrno(EISDIR, path);
+        throw base::Failure::fromErrno(EISDIR, path);
     }
     // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
     if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
-        throw Failure::fromErrno(EACCES, path);
+        throw base::Failure::fromErrno(EACCES, path);
     }
     if (::unlink(native.constData()) != 0) {
         throw fileFailure(errno, path);

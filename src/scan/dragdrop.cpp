@@ -3,7 +3,7 @@
 #include "folderfiles.h"
 
 #include "platform/errorbox.h"
-#include "platform/nativepath.h"
+#include "base/nativepath.h"
 
 #include <QSysInfo>
 #include <QUrl>
@@ -46,7 +46,7 @@ QStringList DroppedPaths(const QMimeData& data) {
     for (const QUrl& url : data.urls()) {
         if (url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0 && namesThisMachine(url) &&
             !url.path().isEmpty()) {
-            paths.append(platform::PathOfFileUrl(url));
+            paths.append(base::PathOfFileUrl(url));
         }
     }
     return paths;

@@ -4,7 +4,7 @@
 #include "folderlisting.h"
 #include "scansession.h"
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 #include <utility>
 
@@ -59,7 +59,7 @@ void addFilesOfFolders(Steps& steps, platform::FileSystemObject& fileSystem, con
                            [&] { return IsWritableHiddenFile(fileSystem.attributes(path)); })) {
                 continue;
             }
-            steps.step(AddFolderLine::AddFile, [&] { add(platform::CollapseBackslashes(path)); });
+            steps.step(AddFolderLine::AddFile, [&] { add(base::CollapseBackslashes(path)); });
         }
     }
 }

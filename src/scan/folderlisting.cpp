@@ -2,8 +2,8 @@
 
 #include "folderwalk.h"
 
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,7 +82,7 @@ bool isOpenableAt(int folderFd, const char* name) {
 }
 
 bool opensName(int folderFd, const QString& name) {
-    return opens(folderFd, platform::EncodePath(name).constData());
+    return opens(folderFd, base::EncodePath(name).constData());
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
 }
 
 bool IsOpenableFile(const QString& path) {
-    return !path.isEmpty() && isOpenableAt(AT_FDCWD, platform::EncodePath(path).constData());
+    return !path.isEmpty() && isOpenableAt(AT_FDCWD, base::EncodePath(path).constData());
 }
 
 QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QString& folder,
@@ -114,8 +114,8 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
     QStringList names;
     try {
         names = fileSystem.fileNames(folder);
-    } catch (const platform::Failure& failure) {
-        if (failure.number() == platform::FailureNumber::PathNotFound) {
+    } catch (const base::Failure& failure) {
+        if (failure.number() == base::FailureNumber::PathNotFound) {
             return {};
         }
         throw;
@@ -123,15 +123,15 @@ QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QStrin
     // The listing has just read each name's type from the folder (it follows links), which is the stat that
     // IsOpenableFile makes before it opens. So each match is only opened, relative to the folder's own
     // descriptor: no path walk and no second stat for every file.
-    const int folderFd = ::open(platform::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(base::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const WildcardPattern wildcard(pattern);
     const QString prefix = folder.endsWith(Separator) ? folder : folder + Separator;
-    const qsizetype prefixLength = platform::EncodedPathLength(prefix);
+    const qsizetype prefixLength = base::EncodedPathLength(prefix);
     QStringList result;
     for (const QString& name : names) {
         // Opening relative to the folder would succeed where the whole path, which the import opens, is
         // longer than the kernel takes.
-        if (!wildcard.matches(name) || prefixLength + platform::EncodedPathLength(name) >= PathLimit) {
+        if (!wildcard.matches(name) || prefixLength + base::EncodedPathLength(name) >= PathLimit) {
             continue;
         }
         const bool openable = folderFd >= 0 ? opensName(folderFd, name) : IsOpenableFile(prefix + name);

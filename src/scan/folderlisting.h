@@ -46,7 +46,7 @@ bool IsWritableHiddenFile(int attributes);
  * PathLimit bytes or longer, since no one could open it by that path.
  *
  * A folder that does not exist gives an empty list. Any other listing failure (permission denied, I/O) is
- * thrown as platform::Failure for the calling command to report.
+ * thrown as base::Failure for the calling command to report.
  */
 QStringList ListFolderFiles(platform::FileSystemObject& fileSystem, const QString& folder,
                             const QString& pattern);

@@ -2,8 +2,8 @@
 
 #include "folderlisting.h"
 #include "platform/errorbox.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <QList>
 
@@ -18,7 +18,7 @@ namespace {
 
 const platform::Folder& requireFolder(const std::optional<platform::Folder>& folder) {
     if (!folder) {
-        throw platform::Failure(platform::KnownFailure::ObjectNotSet);
+        throw base::Failure(base::KnownFailure::ObjectNotSet);
     }
     return *folder;
 }
@@ -95,9 +95,9 @@ public:
         try {
             std::forward<Action>(action)();
             return true;
-        } catch (const platform::Failure& failure) {
-            dropped = failure.number() == platform::FailureNumber::PermissionDenied ||
-                      failure.number() == platform::FailureNumber::PathNotFound;
+        } catch (const base::Failure& failure) {
+            dropped = failure.number() == base::FailureNumber::PermissionDenied ||
+                      failure.number() == base::FailureNumber::PathNotFound;
             failed = std::current_exception();
         } catch (const std::exception&) {
             // Any other failure leaves the entry in place, as unreadable folders are the only ones dropped.
@@ -144,7 +144,7 @@ bool Walk::scanEntry(LevelGuard& guard, Entry& entry, Level& next) {
     if (!IsFolderPath(m_context.fileSystem, entry.path)) {
         return false;
     }
-    if (platform::EncodedPathLength(entry.path) >= PathLimit) {
+    if (base::EncodedPathLength(entry.path) >= PathLimit) {
         return false;
     }
     bool dropped = false;
@@ -176,7 +176,7 @@ void Walk::enumerate(const Entry& entry, const platform::Folder& folder, Level& 
     const QStringList names = m_context.fileSystem.subFolders(folder);
     for (const QString& name : names) {
         m_context.shell.yield();
-        if (platform::EncodedPathLength(name) > NameLimit || HasUnsafeNameChars(name) ||
+        if (base::EncodedPathLength(name) > NameLimit || HasUnsafeNameChars(name) ||
             name.contains(QLatin1Char('?')) || name == QStringLiteral(".") || name == QStringLiteral("..")) {
             continue;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
-#include "platform/failurereport.h"
+#include "base/failurereport.h"
 #include "platform/filesystem.h"
 #include "platform/shell.h"
 
@@ -21,7 +21,7 @@ struct WalkContext {
     platform::Dialogs& dialogs;  ///< the error box
     platform::Shell& shell;      ///< the yields to the event queue
     /// Where failures go instead of the error box, when set.
-    platform::FailureReporter* reporter = nullptr;
+    base::FailureReporter* reporter = nullptr;
 };
 
 /// Line labels of GetSubDirectories2016 that the error box reports.
@@ -69,7 +69,7 @@ inline constexpr int MergeAppend = 160;
  * HandlerLocation::GetSubDirectories2016() and the WalkLine in force, once per folder at most, and the walk
  * goes on: a folder that exists but cannot be looked at is not entered, and below the seeds it is left out.
  * Yields to the event queue once per folder entered, per subfolder seen and per folder merged into the list;
- * platform::Abandoned from a yield unwinds the walk.
+ * base::Abandoned from a yield unwinds the walk.
  *
  * With recurse false only the immediate subfolders of the entries are appended. Runs level by level, so the
  * depth of the tree does not grow the call stack.

@@ -2,7 +2,7 @@
 
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "platform/paths.h"
+#include "base/paths.h"
 #include "platform/ports.h"
 
 #include <QFileInfo>
@@ -58,7 +58,7 @@ void PushButton1_Click(platform::Ports& ports) {
         return;
     }
     for (const QString& path : chosen) {
-        trap.step(104, [&] { list.add(platform::CollapseBackslashes(path)); });
+        trap.step(104, [&] { list.add(base::CollapseBackslashes(path)); });
     }
 }
 

@@ -211,7 +211,7 @@ void Form1::setCommand(QPushButton& button, std::function<void()> command) {
     connect(&button, &QPushButton::clicked, this, [command = std::move(command)] {
         try {
             command();
-        } catch (const platform::Abandoned&) {
+        } catch (const base::Abandoned&) {
             // The window was closed while the command let events run: its work simply ends.
         }
     });
@@ -224,7 +224,7 @@ void Form1::runUntrapped(const char* handlerName, const std::function<void()>& h
             return;
         }
         platform::RunUntrapped(m_ports->dialogs, QString::fromLatin1(handlerName), handler);
-    } catch (const platform::Abandoned&) {
+    } catch (const base::Abandoned&) {
     }
 }
 
@@ -313,7 +313,7 @@ void Form1::setOption2Value(bool selected) {
 
 void Form1::setColumnHeaderWidthTwips(int column, int twips) {
     if (column < 0 || column >= m_listView1->model().columnCount()) {
-        throw platform::Failure(platform::KnownFailure::IndexOutOfBounds);
+        throw base::Failure(base::KnownFailure::IndexOutOfBounds);
     }
     m_listView1->header()->resizeSection(column, TwipsToPixels(twips));
 }

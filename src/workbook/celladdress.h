@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sheetlimits.h"
+#include "csv/sheetlimits.h"
 
 #include <QString>
 
@@ -15,8 +15,8 @@ struct CellPosition {
     friend bool operator==(const CellPosition&, const CellPosition&) = default;
 };
 
-using platform::ColumnName;
-using platform::GroupedNumber;
+using csv::ColumnName;
+using csv::GroupedNumber;
 
 /// The A1-style name of a cell: "B3".
 QString CellName(CellPosition cell);

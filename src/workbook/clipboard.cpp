@@ -1,6 +1,6 @@
 #include "clipboard.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <algorithm>
 
@@ -27,11 +27,11 @@ void Clipboard::clear() {
 
 std::shared_ptr<const CellStore> PasteBlock(const std::shared_ptr<const CellStore>& target,
                                             const std::shared_ptr<const CellStore>& block, CellPosition at,
-                                            const SheetLimits& limits) {
+                                            const csv::SheetLimits& limits) {
     if (at.row + block->rowCount() > limits.rows ||
         qint64{at.column} + block->columnCount() > limits.columns) {
-        throw platform::Failure(
-            platform::FailureNumber::ApplicationDefined,
+        throw base::Failure(
+            base::FailureNumber::ApplicationDefined,
             QStringLiteral("The copied block of %1 rows and %2 columns does not fit in the "
                            "sheet when pasted at %3.")
                 .arg(block->rowCount())

@@ -2,7 +2,7 @@
 
 #include "celladdress.h"
 #include "cellstore.h"
-#include "sheetlimits.h"
+#include "csv/sheetlimits.h"
 
 #include <memory>
 
@@ -27,6 +27,6 @@ void clear();
  */
 std::shared_ptr<const CellStore> PasteBlock(const std::shared_ptr<const CellStore>& target,
                                             const std::shared_ptr<const CellStore>& block, CellPosition at,
-                                            const SheetLimits& limits = {});
+                                            const csv::SheetLimits& limits = {});
 
 }  // namespace quillbrook::workbook

@@ -2,8 +2,8 @@
 
 #include "celltyping.h"
 
-#include "platform/csvsplitter.h"
-#include "platform/textinput.h"
+#include "csv/csvsplitter.h"
+#include "text/textinput.h"
 
 #include <string>
 
@@ -29,13 +29,13 @@ private:
 }  // namespace
 
 CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
-    platform::RegularFile file(path);
-    const platform::DecidedEncoding encoding =
-        platform::DecideEncoding(file, platform::EncodingRule::MarkElseUtf8WhenValid);
-    platform::TextReader reader(file, encoding, options.chunkBytes);
+    text::RegularFile file(path);
+    const text::DecidedEncoding encoding =
+        text::DecideEncoding(file, text::EncodingRule::MarkElseUtf8WhenValid);
+    text::TextReader reader(file, encoding, options.chunkBytes);
 
     // The first row decides the delimiter; the text read until then is held and split once it is known.
-    platform::DelimiterSniffer sniffer;
+    csv::DelimiterSniffer sniffer;
     std::string held;
     std::string_view piece = reader.nextUtf8();
     while (!piece.empty() && !sniffer.feed(piece)) {
@@ -50,8 +50,8 @@ CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
     content.encoding = encoding.encoding;
     content.delimiter = sniffer.delimiter();
     TypedCells cells;
-    platform::LimitedFields<TypedCells> sheet(options.limits, cells);
-    platform::CsvSplitter<platform::LimitedFields<TypedCells>> splitter(
+    csv::LimitedFields<TypedCells> sheet(options.limits, cells);
+    csv::CsvSplitter<csv::LimitedFields<TypedCells>> splitter(
         std::string_view(&content.delimiter, 1), sheet);
     splitter.feed(held);
     for (; !piece.empty(); piece = reader.nextUtf8()) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cellstore.h"
-#include "sheetlimits.h"
+#include "csv/sheetlimits.h"
 
-#include "platform/textinput.h"
+#include "text/textinput.h"
 
 #include <QString>
 
@@ -11,19 +11,19 @@
 
 namespace quillbrook::workbook {
 
-using platform::CsvLosses;
-using platform::LossDescription;
+using csv::CsvLosses;
+using csv::LossDescription;
 
 struct CsvContent {
     std::shared_ptr<const CellStore> cells;
-    CsvLosses losses;
+    csv::CsvLosses losses;
     char delimiter = ',';
-    platform::TextEncoding encoding = platform::TextEncoding::Utf8;
+    text::TextEncoding encoding = text::TextEncoding::Utf8;
 };
 
 struct CsvReadOptions {
-    SheetLimits limits;
-    qsizetype chunkBytes = platform::TextReader::DefaultBlockBytes;
+    csv::SheetLimits limits;
+    qsizetype chunkBytes = text::TextReader::DefaultBlockBytes;
 };
 
 /**

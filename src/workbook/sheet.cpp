@@ -1,6 +1,6 @@
 #include "sheet.h"
 
-#include "platform/textinput.h"
+#include "text/textinput.h"
 
 namespace quillbrook::workbook {
 
@@ -15,7 +15,7 @@ Sheet::Sheet(QString name) : m_name(std::move(name)), m_cells(emptyStore()) {}
 
 QString Sheet::text(qint64 row, int column) const {
     const std::string_view bytes = m_cells->text(row, column);
-    return platform::TextFromUtf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return text::TextFromUtf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 void Sheet::setCells(std::shared_ptr<const CellStore> cells) {

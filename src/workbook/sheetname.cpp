@@ -1,6 +1,6 @@
 #include "sheetname.h"
 
-#include "platform/nativepath.h"
+#include "base/nativepath.h"
 
 #include <optional>
 
@@ -31,7 +31,7 @@ QString SheetNameProblem(const QString& name, const QStringList& otherNames) {
     }
     if (const auto invalid = firstInvalidUnit(name)) {
         return QStringLiteral("The sheet name '%1' contains U+%2, which is not text a sheet name can hold.")
-            .arg(platform::ShownPath(name))
+            .arg(base::ShownPath(name))
             .arg(QString::number(*invalid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
     }
     if (name.size() > MaxSheetNameLength) {

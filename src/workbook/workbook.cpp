@@ -2,7 +2,7 @@
 
 #include "sheetname.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace quillbrook::workbook {
 
@@ -17,7 +17,7 @@ void Workbook::setName(const QString& name) {
 
 void Workbook::checkIndex(int index) const {
     if (index < 0 || index >= sheetCount()) {
-        throw platform::Failure(platform::FailureNumber::InvalidCall,
+        throw base::Failure(base::FailureNumber::InvalidCall,
                                 QStringLiteral("There is no sheet %1 in '%2'.").arg(index + 1).arg(m_name));
     }
 }
@@ -58,7 +58,7 @@ void Workbook::renameSheet(int index, const QString& name) {
     others.removeAt(index);
     const QString problem = SheetNameProblem(name, others);
     if (!problem.isEmpty()) {
-        throw platform::Failure(platform::FailureNumber::ApplicationDefined, problem);
+        throw base::Failure(base::FailureNumber::ApplicationDefined, problem);
     }
     if (sheet(index).name() != name) {
         sheet(index).setName(name);
@@ -70,7 +70,7 @@ void Workbook::renameSheet(int index, const QString& name) {
 void Workbook::removeSheet(int index) {
     checkIndex(index);
     if (sheetCount() <= 1) {
-        throw platform::Failure(platform::FailureNumber::ApplicationDefined,
+        throw base::Failure(base::FailureNumber::ApplicationDefined,
                                 QStringLiteral("A workbook must keep at least one sheet."));
     }
     m_sheets.erase(m_sheets.begin() + index);

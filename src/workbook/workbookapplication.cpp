@@ -7,9 +7,9 @@
 #include "workbookfile.h"
 #include "workbookwindow.h"
 
-#include "platform/characters.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "text/characters.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,14 +18,14 @@ namespace quillbrook::workbook {
 
 namespace {
 
-using platform::Failure;
-using platform::FailureNumber::ApplicationDefined;
+using base::Failure;
+using base::FailureNumber::ApplicationDefined;
 
 constexpr int SubscriptOutOfRange = 9;
 
 /// The sheet a CSV file opens into is named after the file, as far as the name rules allow.
 QString sheetNameForFile(const QString& baseName) {
-    const QString name = platform::LeftWholeCharacters(platform::ShownPath(baseName), 31);
+    const QString name = text::LeftWholeCharacters(base::ShownPath(baseName), 31);
     return SheetNameProblem(name, {}).isEmpty() ? name : QStringLiteral("Sheet1");
 }
 
@@ -40,14 +40,14 @@ WorkbookApplication::~WorkbookApplication() = default;
 
 void WorkbookApplication::checkRunning() const {
     if (m_quit) {
-        throw Failure(ApplicationDefined, QStringLiteral("This spreadsheet instance has quit."));
+        throw base::Failure(ApplicationDefined, QStringLiteral("This spreadsheet instance has quit."));
     }
 }
 
 Workbook& WorkbookApplication::active() const {
     checkRunning();
     if (m_active == nullptr) {
-        throw Failure(platform::FailureNumber::ObjectNotSet,
+        throw base::Failure(base::FailureNumber::ObjectNotSet,
                       QStringLiteral("There is no active workbook: open or add a workbook first."));
     }
     return *m_active;
@@ -68,7 +68,7 @@ void WorkbookApplication::setVisible(bool on) {
     checkRunning();
     if (on && m_display == Display::Windows &&
         qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        throw Failure(ApplicationDefined,
+        throw base::Failure(ApplicationDefined,
                       QStringLiteral("Workbook windows need a running desktop application."));
     }
     m_visible = on;
@@ -115,7 +115,7 @@ void WorkbookApplication::openWorkbook(const QString& fileName) {
     workbook->markSaved();
     makeActive(std::move(workbook));
     if (content.losses.any()) {
-        throw Failure(ApplicationDefined, LossDescription(file.fileName(), content.losses, m_limits));
+        throw base::Failure(ApplicationDefined, csv::LossDescription(file.fileName(), content.losses, m_limits));
     }
 }
 
@@ -165,7 +165,7 @@ int WorkbookApplication::sheetCount() const {
 QString WorkbookApplication::sheetName(int index) const {
     const Workbook& workbook = active();
     if (index < 1 || index > workbook.sheetCount()) {
-        throw Failure(
+        throw base::Failure(
             SubscriptOutOfRange,
             QStringLiteral("Subscript out of range: '%1' has no sheet %2.").arg(workbook.name()).arg(index));
     }
@@ -186,7 +186,7 @@ void WorkbookApplication::paste() {
     Workbook& workbook = active();
     const auto block = Clipboard::block();
     if (block == nullptr) {
-        throw Failure(ApplicationDefined,
+        throw base::Failure(ApplicationDefined,
                       QStringLiteral("There is nothing to paste: no cells have been copied."));
     }
     const Sheet& sheet = workbook.activeSheet();
@@ -198,7 +198,7 @@ void WorkbookApplication::selectRange(const QString& address) {
     Workbook& workbook = active();
     const auto cell = ParseCellAddress(address, m_limits.rows, m_limits.columns);
     if (!cell) {
-        throw Failure(ApplicationDefined, QStringLiteral("'%1' is not a cell address.").arg(address));
+        throw base::Failure(ApplicationDefined, QStringLiteral("'%1' is not a cell address.").arg(address));
     }
     workbook.activeSheet().setActiveCell(*cell);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheetlimits.h"
+#include "csv/sheetlimits.h"
 #include "workbook.h"
 
 #include "platform/excel.h"
@@ -73,7 +73,7 @@ public:
                         const platform::SaveProgress& progress = {});
 
     /// Replaces the sheet limits, so tests can reach them with small files.
-    void setLimits(const SheetLimits& limits) { m_limits = limits; }
+    void setLimits(const csv::SheetLimits& limits) { m_limits = limits; }
 
 private:
     void checkRunning() const;
@@ -85,7 +85,7 @@ private:
     Display m_display;
     std::weak_ptr<InstanceRegistry> m_registry;
     std::shared_ptr<WindowServices> m_services;
-    SheetLimits m_limits;
+    csv::SheetLimits m_limits;
     std::vector<std::shared_ptr<Workbook>> m_workbooks;
     std::shared_ptr<Workbook> m_active;
     QList<QPointer<WorkbookWindow>> m_windows;

@@ -2,7 +2,7 @@
 
 #include "instanceregistry.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace quillbrook::workbook {
 
@@ -22,7 +22,7 @@ std::shared_ptr<platform::ExcelApplication> WorkbookAutomation::attach() {
     if (auto instance = m_registry->earliestRunning()) {
         return instance;
     }
-    throw platform::Failure(platform::FailureNumber::CannotCreateObject,
+    throw base::Failure(base::FailureNumber::CannotCreateObject,
                             QStringLiteral("No spreadsheet instance is running."));
 }
 

@@ -3,9 +3,9 @@
 #include "celltyping.h"
 #include "workbook.h"
 
-#include "platform/csvfield.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "csv/csvfield.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "platform/replacingfile.h"
 #include "xlsx/workbookwriter.h"
 
@@ -20,7 +20,7 @@ namespace quillbrook::workbook {
 
 namespace {
 
-using platform::Failure;
+using base::Failure;
 
 /// Counts rows written across the workbook and asks the caller now and then whether to go on.
 class ProgressCounter final {
@@ -109,7 +109,7 @@ void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, P
     } catch (const SaveCancelled&) {
         throw;
     } catch (const std::exception& error) {
-        throw Failure(platform::FailureNumber::ApplicationDefined,
+        throw Failure(base::FailureNumber::ApplicationDefined,
                       QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())));
     }
 }
@@ -127,7 +127,7 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
     } else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         SaveCsv(workbook.activeSheet(), path, progress);
     } else {
-        throw Failure(platform::FailureNumber::ApplicationDefined,
+        throw Failure(base::FailureNumber::ApplicationDefined,
                       QStringLiteral("%1: a workbook is saved as .xlsx or as .csv.").arg(path));
     }
 }
@@ -136,7 +136,7 @@ void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress&
     platform::ReplacingFile temporary(path);
     try {
         ProgressCounter counter(progress, totalRows(workbook));
-        xlsx::WorkbookWriter writer(platform::EncodePath(temporary.path()).toStdString());
+        xlsx::WorkbookWriter writer(base::EncodePath(temporary.path()).toStdString());
         for (int index = 0; index < workbook.sheetCount(); ++index) {
             writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
         }
@@ -151,7 +151,7 @@ void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress&
 QString SaveTemporaryCopy(const Workbook& workbook) {
     QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillbrook-XXXXXX")));
     if (!folder.isValid()) {
-        throw Failure(platform::FailureNumber::PathFileAccess,
+        throw Failure(base::FailureNumber::PathFileAccess,
                       QStringLiteral("%1: %2").arg(QDir::tempPath(), folder.errorString()));
     }
     folder.setAutoRemove(false);
@@ -174,7 +174,7 @@ void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progre
             if (column > 0) {
                 out += ',';
             }
-            platform::AppendCsvField(out, cells.text(row, column));
+            csv::AppendCsvField(out, cells.text(row, column));
         }
         out += "\r\n";
         counter.rowDone();

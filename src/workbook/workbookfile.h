@@ -43,7 +43,7 @@ QString SaveTemporaryCopy(const Workbook& workbook);
 
 /**
  * One sheet as CSV: UTF-8 with a byte-order mark (so spreadsheets read it as UTF-8), every row padded to the
- * sheet's column count, fields quoted as RFC 4180 asks (platform::AppendCsvField: also when they hold a
+ * sheet's column count, fields quoted as RFC 4180 asks (csv::AppendCsvField: also when they hold a
  * tab or a semicolon, so they read back as the same cells), CR LF after every row.
  */
 void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress = {});

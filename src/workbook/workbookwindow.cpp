@@ -7,8 +7,8 @@
 #include "workbookapplication.h"
 #include "workbookfile.h"
 
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -47,7 +47,7 @@ QString clipboardField(const QString& text) {
 QString failureText() {
     try {
         throw;
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         return failure.description();
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
@@ -300,7 +300,7 @@ void WorkbookWindow::openInSpreadsheetApplication() {
         m_services->showError(this, failureText(), m_workbook->name());
         return;
     }
-    if (!m_services->openUrl(platform::FileUrl(path))) {
+    if (!m_services->openUrl(base::FileUrl(path))) {
         m_services->showError(
             this, QStringLiteral("No application is set up to open %1. The copy stays there.").arg(path),
             m_workbook->name());

@@ -3,7 +3,7 @@
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
 #include "platform/excel.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "platform/inisettingsstore.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
@@ -120,7 +120,7 @@ class UnscrambleRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(UnscrambleRefuses, CharacterOutsideSingleBytes) {
     FakeShell shell;
-    EXPECT_THROW(UnscrambleText(GetParam().text, Key, shell), platform::Failure);
+    EXPECT_THROW(UnscrambleText(GetParam().text, Key, shell), base::Failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(HandEditedValue, UnscrambleRefuses,
@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(HandEditedValue, UnscrambleRefuses,
 
 TEST(Scramble, RefusesWhatCannotComeBack) {
     FakeShell shell;
-    EXPECT_THROW(ScrambleText(QByteArray("a\0b", 3), Key, shell), platform::Failure);
-    EXPECT_THROW(ScrambleText(QByteArray("a"), QByteArray(), shell), platform::Failure);
-    EXPECT_THROW(UnscrambleText(QStringLiteral("a"), QByteArray(), shell), platform::Failure);
+    EXPECT_THROW(ScrambleText(QByteArray("a\0b", 3), Key, shell), base::Failure);
+    EXPECT_THROW(ScrambleText(QByteArray("a"), QByteArray(), shell), base::Failure);
+    EXPECT_THROW(UnscrambleText(QStringLiteral("a"), QByteArray(), shell), base::Failure);
 }
 
 // Recording and loading.
@@ -366,8 +366,8 @@ TEST_F(SampleFiles, RecordThatIsNoLongerUtf8LoadsNothingButAsks) {
 TEST_F(SampleFiles, ClosingTheWindowWhileUnscramblingEndsWithoutBoxes) {
     writeSample(QStringLiteral("a.csv"));
     record();
-    shell.onYield = [] { throw platform::Abandoned{}; };
-    EXPECT_THROW(click(), platform::Abandoned);
+    shell.onYield = [] { throw base::Abandoned{}; };
+    EXPECT_THROW(click(), base::Abandoned);
     EXPECT_TRUE(window.list.entries.isEmpty());
     EXPECT_TRUE(dialogs.boxes.empty());
 }

@@ -3,7 +3,7 @@
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "platform/textinput.h"
+#include "text/textinput.h"
 #include "ui/form1.h"
 #include "ui/testports.h"
 
@@ -206,7 +206,7 @@ TEST_F(FormLoad, FifoInThePointerImagesPlaceIsRefusedAtLine106AndStartUpGoesOn) 
     ASSERT_TRUE(load());
     ASSERT_EQ(test.dialogs.boxes.size(), 1u);
     EXPECT_EQ(test.dialogs.boxes[0].text,
-              loadFailureText(106, platform::NotRegularFileText(fifo, QStringLiteral("a FIFO"))));
+              loadFailureText(106, text::NotRegularFileText(fifo, QStringLiteral("a FIFO"))));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillbrook"));
 }
 
@@ -282,7 +282,7 @@ TEST(TruthValue, ReadsWordsInAnyCaseAndNumbersAndRefusesTheRest) {
          {QStringLiteral(""), QStringLiteral("yes"), QStringLiteral("Truee"), QStringLiteral("1,0"),
           QStringLiteral("inf"), QStringLiteral("-INF"), QStringLiteral("infinity"), QStringLiteral("nan"),
           QStringLiteral("NaN"), QStringLiteral("1e999")}) {
-        EXPECT_THROW(ReadTruthValue(bad), platform::Failure) << bad.toStdString();
+        EXPECT_THROW(ReadTruthValue(bad), base::Failure) << bad.toStdString();
     }
 }
 

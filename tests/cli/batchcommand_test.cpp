@@ -1,7 +1,7 @@
 #include "cli/batchcommand.h"
 
 #include "import/fakeexcel.h"
-#include "platform/nativepath.h"
+#include "base/nativepath.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -83,13 +83,13 @@ TEST_F(BatchCommand, ListTakesPathsInOrderAndExpandsFoldersLikeTheAddFolderComma
 }
 
 TEST_F(BatchCommand, ListPrintsNamesThatAreNotUtf8ByteForByte) {
-    const QByteArray folder = platform::EncodePath(m_folder.path()) + "/d\xE9j\xE0";
+    const QByteArray folder = base::EncodePath(m_folder.path()) + "/d\xE9j\xE0";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     const QByteArray path = folder + "/caf\xE9.csv";
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    EXPECT_EQ(run({QStringLiteral("--list"), platform::DecodePath(folder)}), ExitStatus::Success);
+    EXPECT_EQ(run({QStringLiteral("--list"), base::DecodePath(folder)}), ExitStatus::Success);
     EXPECT_EQ(m_out.bytes(), path + '\n');
 }
 

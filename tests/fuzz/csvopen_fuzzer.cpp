@@ -1,8 +1,8 @@
 // Opening a CSV file in the spreadsheet component: every cell matches a small reference model of the
 // splitting rules, applied to the whole text at once.
 #include "fuzzsupport.h"
-#include "platform/failure.h"
-#include "platform/textinput.h"
+#include "base/failure.h"
+#include "text/textinput.h"
 #include "workbook/csvreader.h"
 
 #include <string>
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(!content.losses.any(), "a small file lost something");
 
     const std::string text =
-        platform::DecodeWholeText(bytes, platform::EncodingRule::MarkElseUtf8WhenValid).toStdString();
+        text::DecodeWholeText(bytes, text::EncodingRule::MarkElseUtf8WhenValid).toStdString();
     const char expectedDelimiter = plainDelimiter(text);
     fuzz::Check(expectedDelimiter == 0 || content.delimiter == expectedDelimiter, "wrong delimiter");
     const Rows expected = referenceSplit(text, content.delimiter);

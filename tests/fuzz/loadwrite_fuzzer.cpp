@@ -3,14 +3,14 @@
 // written as.
 #include "fuzzsupport.h"
 #include "import/encoding.h"
-#include "platform/textinput.h"
+#include "text/textinput.h"
 
 #include <QFile>
 
 using namespace quillbrook;
 using import::Rftsfso;
 using import::UnmarkedText;
-using platform::EncodingRule;
+using text::EncodingRule;
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString read = joined(pieces);
     const EncodingRule rule =
         bytesMode ? EncodingRule::MarkElseWindows1252 : EncodingRule::MarkElseUtf8WhenValid;
-    fuzz::Check(read == platform::DecodeWholeText(bytes, rule), "the text is not what the rule gives");
+    fuzz::Check(read == text::DecodeWholeText(bytes, rule), "the text is not what the rule gives");
     if (!bytesMode) {
         return 0;  // one-sheet mode writes its joined file itself
     }
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(again.IsUnicodeFile() == text.IsUnicodeFile() && again.IsUtf8File() == text.IsUtf8File(),
                 "the temporary file reads in another mode");
     if (text.IsUnicodeFile() || text.IsUtf8File()) {
-        fuzz::Check(platform::DecodeWholeText(written, EncodingRule::MarkElseUtf8WhenValid) == read,
+        fuzz::Check(text::DecodeWholeText(written, EncodingRule::MarkElseUtf8WhenValid) == read,
                     "the component reads the temporary file as something else");
     } else {
         fuzz::Check(written == bytes, "a file without a mark is not written back byte for byte");

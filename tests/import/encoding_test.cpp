@@ -2,8 +2,8 @@
 
 #include "encodingcases.h"
 #include "fakeexcel.h"
-#include "platform/codepage.h"
-#include "platform/failure.h"
+#include "text/codepage.h"
+#include "base/failure.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -159,7 +159,7 @@ TEST_F(EncodingFiles, MissingFileClearsUtf8FlagAndKeepsUnicodeFlag) {
     text.LoadFileText(write(QStringLiteral("a"), Encode(QStringConverter::Utf16LE, QStringLiteral("x"))));
     text.DetectUnicode(write(QStringLiteral("b"), Bytes({0xEF, 0xBB, 0xBF})));
     ASSERT_TRUE(text.IsUtf8File());
-    EXPECT_THROW(text.LoadFileText(path(QStringLiteral("gone.csv"))), platform::Failure);
+    EXPECT_THROW(text.LoadFileText(path(QStringLiteral("gone.csv"))), base::Failure);
     EXPECT_FALSE(text.IsUtf8File());
     EXPECT_TRUE(text.IsUnicodeFile());
 }
@@ -198,7 +198,7 @@ TEST_F(EncodingFiles, Utf8CheckSeesSequencesAcrossBlockBoundaries) {
             joined += piece;
         }
         const QString expected =
-            source.valid ? QString::fromUtf8(source.bytes) : platform::DecodeWindows1252(source.bytes);
+            source.valid ? QString::fromUtf8(source.bytes) : text::DecodeWindows1252(source.bytes);
         EXPECT_EQ(joined, expected) << source.name;
     }
 }

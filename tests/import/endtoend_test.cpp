@@ -3,11 +3,11 @@
 #include "encodingcases.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "platform/qtshell.h"
 #include "platform/stopsignals.h"
-#include "platform/textinput.h"
+#include "text/textinput.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "support/limitedfolder.h"
@@ -302,14 +302,14 @@ QString WriteNativeFile(const QByteArray& path, const QByteArray& bytes) {
     EXPECT_GE(fd, 0) << path.toHex().constData();
     EXPECT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
     ::close(fd);
-    return platform::DecodePath(path);
+    return base::DecodePath(path);
 }
 
 TEST_F(EndToEnd, NamesThatAreNotUtf8OrLongArriveInBothModesNamedReadably) {
-    const QByteArray folder = platform::EncodePath(m_files.path()) + "/d\xE9j\xE0";
+    const QByteArray folder = base::EncodePath(m_files.path()) + "/d\xE9j\xE0";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     // The temporary folder's own name is not UTF-8 either.
-    const QByteArray temp = platform::EncodePath(m_temp.path()) + "/t\xE9mp";
+    const QByteArray temp = base::EncodePath(m_temp.path()) + "/t\xE9mp";
     ASSERT_EQ(::mkdir(temp.constData(), 0700), 0);
     qputenv("TEMP", temp);
     m_window.list.add(WriteNativeFile(folder + "/caf\xE9.csv", "a,\xE9\r\n"));
@@ -330,7 +330,7 @@ TEST_F(EndToEnd, NamesThatAreNotUtf8OrLongArriveInBothModesNamedReadably) {
         }
         m_target->quit();
     }
-    EXPECT_TRUE(QDir(platform::DecodePath(temp)).isEmpty());
+    EXPECT_TRUE(QDir(base::DecodePath(temp)).isEmpty());
 }
 
 TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
@@ -405,7 +405,7 @@ protected:
         try {
             PushButton2_Click(ports);
             std::_Exit(0);  // the run went on to its end despite the signal
-        } catch (const platform::Abandoned&) {
+        } catch (const base::Abandoned&) {
         }
         platform::EndIfStopSignalled();
         std::_Exit(0);
@@ -438,8 +438,8 @@ TEST_F(EndToEnd, FifoAndDeviceInTheListAreRefusedAtOnceAndTheRestImported) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = m_files.filePath(QStringLiteral("zero.csv"));
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
-    const QString fifoText = platform::NotRegularFileText(fifo, QStringLiteral("a FIFO"));
-    const QString zeroText = platform::NotRegularFileText(zero, QStringLiteral("a character device"));
+    const QString fifoText = text::NotRegularFileText(fifo, QStringLiteral("a FIFO"));
+    const QString zeroText = text::NotRegularFileText(zero, QStringLiteral("a character device"));
     for (const bool oneSheet : {true, false}) {
         m_window.list.clear();
         m_dialogs.boxes.clear();
@@ -753,7 +753,7 @@ public:
     std::unique_ptr<platform::TextStream> openTextFile(const QString& path, platform::IoMode mode,
                                                        platform::TextFormat format) override {
         if (path.startsWith(m_folder + QLatin1Char('/'))) {
-            throw platform::Failure::fromErrno(ENOSPC, path);
+            throw base::Failure::fromErrno(ENOSPC, path);
         }
         return m_real.openTextFile(path, mode, format);
     }

@@ -1,8 +1,8 @@
 #include "import/excelhelpers.h"
 
 #include "platform/apptitle.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "support/fakedialogs.h"
 #include "support/stubexcel.h"
 
@@ -127,7 +127,7 @@ TEST(SheetNameFromFile, DropsBracketsThenKeepsThirtyCharacters) {
         {QString(28, u'a') + QStringLiteral(u"\U0001F600.csv"),
          QString(28, u'a') + QStringLiteral(u"\U0001F600")},
         // A name that is not UTF-8 on disk shows its undecodable byte as U+FFFD.
-        {platform::DecodePath("caf\xE9.csv"), QStringLiteral(u"caf\uFFFD.csv")},
+        {base::DecodePath("caf\xE9.csv"), QStringLiteral(u"caf\uFFFD.csv")},
         {QString(), QString()},
     };
     for (const auto& [file, sheet] : cases) {

@@ -1,7 +1,7 @@
 #include "fakeexcel.h"
 
-#include "platform/failure.h"
-#include "platform/textinput.h"
+#include "base/failure.h"
+#include "text/textinput.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,18 +9,18 @@
 
 namespace quillbrook::testing {
 
-using platform::Failure;
+using base::Failure;
 
 namespace {
 
 Failure ComponentFailure(const QString& text) {
-    return Failure(platform::FailureNumber::ApplicationDefined, text);
+    return Failure(base::FailureNumber::ApplicationDefined, text);
 }
 
 }  // namespace
 
 QString DecodeAsTheComponentDoes(const QByteArray& bytes) {
-    return platform::DecodeWholeText(bytes, platform::EncodingRule::MarkElseUtf8WhenValid);
+    return text::DecodeWholeText(bytes, text::EncodingRule::MarkElseUtf8WhenValid);
 }
 
 void FakeExcelApplication::log(const QString& call) const {

@@ -52,7 +52,7 @@ TEST_F(ImportOutcomeTest, EachFileKeepsItsOwnFailuresAndTheEventNamesFileStepAnd
     EXPECT_EQ(outcome.files[2].failures, 0);
 
     ASSERT_EQ(m_reporter.events.size(), 1u);
-    const platform::FailureEvent& event = m_reporter.events[0];
+    const base::FailureEvent& event = m_reporter.events[0];
     EXPECT_EQ(event.file, missing);
     EXPECT_EQ(event.path, missing);
     EXPECT_EQ(event.reason, QStringLiteral("No such file or directory"));
@@ -149,7 +149,7 @@ TEST_P(RowShapes, ShapeTheJoinedRows) {
     {
         const auto out =
             fileSystem->openTextFile(path, platform::IoMode::ForWriting, platform::TextFormat::Utf8);
-        JoinedRows rows(platform::SheetLimits{}, row.shape);
+        JoinedRows rows(csv::SheetLimits{}, row.shape);
         for (const auto& [source, text] : row.sources) {
             EXPECT_FALSE(rows.append({text}, *out, source).any());
         }

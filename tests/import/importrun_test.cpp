@@ -2,7 +2,7 @@
 
 #include "fakeexcel.h"
 #include "platform/apptitle.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "support/limitedfolder.h"
@@ -242,7 +242,7 @@ TEST_P(ImportRunModes, FileTheComponentCannotOpenNeverGetsEarlierCells) {
     int opens = 0;
     m_excel.onCall = [&](const QString& call) {
         if (call.endsWith(QStringLiteral(":openWorkbook")) && (GetParam() || ++opens == 2)) {
-            throw platform::Failure(1004, QStringLiteral("cannot open"));
+            throw base::Failure(1004, QStringLiteral("cannot open"));
         }
     };
     run();
@@ -309,10 +309,10 @@ TEST_P(ImportRunModes, ClosingTheWindowUnwindsAndRemovesTheTemporaryFolder) {
     const int closingYield = GetParam() ? 5 : 4;
     m_shell.onYield = [&] {
         if (m_shell.yields == closingYield) {
-            throw platform::Abandoned{};
+            throw base::Abandoned{};
         }
     };
-    EXPECT_THROW(run(), platform::Abandoned);
+    EXPECT_THROW(run(), base::Abandoned);
     EXPECT_FALSE(IsImportRunning());
     EXPECT_TRUE(tempFolderIsEmpty());
     EXPECT_TRUE(m_dialogs.boxes.empty());
@@ -345,7 +345,7 @@ TEST_F(ImportRunTest, RefusedSheetNameKeepsTheComponentsNameAndStillPastes) {
     list(QStringLiteral("this name is far too long for any sheet.csv"), "x\r\n");
     m_excel.onCall = [](const QString& call) {
         if (call.contains(QStringLiteral("setActiveSheetName"))) {
-            throw platform::Failure(1004, QStringLiteral("You typed an invalid name for a sheet."));
+            throw base::Failure(1004, QStringLiteral("You typed an invalid name for a sheet."));
         }
     };
     run();
@@ -361,7 +361,7 @@ TEST_F(ImportRunTest, NameSearchEndsWhenTheExistenceTestKeepsFailing) {
     list(QStringLiteral("a.csv"), "x\r\n");
     m_excel.onCall = [](const QString& call) {
         if (call.endsWith(QStringLiteral(":sheetCount"))) {
-            throw platform::Failure(1004, QStringLiteral("busy"));
+            throw base::Failure(1004, QStringLiteral("busy"));
         }
     };
     run();

@@ -1,6 +1,7 @@
 #include "platform/errorbox.h"
 
 #include "support/fakedialogs.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 using testing::FakeDialogs;
 
 void fail(const char* description) {
-    throw Failure(FailureNumber::TypeMismatch, QString::fromLatin1(description));
+    throw base::Failure(base::FailureNumber::TypeMismatch, QString::fromLatin1(description));
 }
 
 TEST(ErrorBox, TextHasCrLfThenTwoBareCarriageReturns) {
@@ -82,7 +83,7 @@ TEST(Trap, FailedConditionCountsAsPassed) {
     Trap trap(dialogs, HandlerLocation::PushButton4_Click());
     bool guardedRan = false;
     if (trap.test(
-            102, []() -> bool { throw Failure(FailureNumber::ObjectNotSet, QStringLiteral("no object")); })) {
+            102, []() -> bool { throw base::Failure(base::FailureNumber::ObjectNotSet, QStringLiteral("no object")); })) {
         guardedRan = true;
     }
     EXPECT_TRUE(guardedRan);
@@ -94,7 +95,7 @@ TEST(Trap, FailedConditionCountsAsPassed) {
 TEST(Trap, AbandonedPassesThroughWithoutABox) {
     FakeDialogs dialogs;
     Trap trap(dialogs, HandlerLocation::PushButton2_Click());
-    EXPECT_THROW(trap.step(118, [] { throw Abandoned{}; }), Abandoned);
+    EXPECT_THROW(trap.step(118, [] { throw base::Abandoned{}; }), base::Abandoned);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -113,13 +114,48 @@ TEST(RunUntrapped, FailureEndsTheHandlerAndNamesIt) {
 }
 
 TEST(Failure, ErrnoMapsToFolderWalkCodes) {
-    EXPECT_EQ(Failure::fromErrno(EACCES).number(), FailureNumber::PermissionDenied);
-    EXPECT_EQ(Failure::fromErrno(EPERM).number(), FailureNumber::PermissionDenied);
-    EXPECT_EQ(Failure::fromErrno(ENOENT).number(), FailureNumber::PathNotFound);
-    EXPECT_EQ(Failure::fromErrno(ENOTDIR).number(), FailureNumber::PathNotFound);
-    EXPECT_EQ(Failure::fromErrno(EIO).number(), FailureNumber::PathFileAccess);
-    EXPECT_EQ(Failure::fromErrno(ENOENT, QStringLiteral("/x")).description(),
+    EXPECT_EQ(base::Failure::fromErrno(EACCES).number(), base::FailureNumber::PermissionDenied);
+    EXPECT_EQ(base::Failure::fromErrno(EPERM).number(), base::FailureNumber::PermissionDenied);
+    EXPECT_EQ(base::Failure::fromErrno(ENOENT).number(), base::FailureNumber::PathNotFound);
+    EXPECT_EQ(base::Failure::fromErrno(ENOTDIR).number(), base::FailureNumber::PathNotFound);
+    EXPECT_EQ(base::Failure::fromErrno(EIO).number(), base::FailureNumber::PathFileAccess);
+    EXPECT_EQ(base::Failure::fromErrno(ENOENT, QStringLiteral("/x")).description(),
               QStringLiteral("/x: No such file or directory"));
+}
+
+TEST(Trap, GivenAReportingPortSendsEventsThereInsteadOfTheBox) {
+    testing::FakeDialogs dialogs;
+    testing::RecordingReporter reporter;
+    Trap trap(dialogs, &reporter, HandlerLocation::PushButton2_Click());
+    trap.setFile(QStringLiteral("/d/a.csv"));
+    EXPECT_FALSE(trap.step(128, [] { throw base::Failure::fromErrno(EACCES, QStringLiteral("/d/a.csv")); }));
+    trap.setFile(QString());
+    EXPECT_FALSE(trap.step(150, [] { throw base::Failure(base::KnownFailure::ObjectNotSet); }));
+
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(trap.failures(), 2);
+    ASSERT_EQ(reporter.events.size(), 2u);
+    const base::FailureEvent& first = reporter.events[0];
+    EXPECT_EQ(first.file, QStringLiteral("/d/a.csv"));
+    EXPECT_EQ(first.number, base::FailureNumber::PermissionDenied);
+    EXPECT_EQ(first.reason, QStringLiteral("Permission denied"));
+    EXPECT_EQ(first.location, HandlerLocation::PushButton2_Click());
+    EXPECT_EQ(first.line, 128);
+    const base::FailureEvent& second = reporter.events[1];
+    EXPECT_TRUE(second.file.isEmpty());
+    EXPECT_TRUE(second.path.isEmpty());
+    EXPECT_EQ(second.description, QStringLiteral("Object variable or With block variable not set"));
+    EXPECT_EQ(second.line, 150);
+}
+
+TEST(Trap, WithoutAReportingPortShowsTheErrorBoxForEachEvent) {
+    testing::FakeDialogs dialogs;
+    Trap trap(dialogs, nullptr, HandlerLocation::PushButton2_Click());
+    trap.setFile(QStringLiteral("/d/a.csv"));
+    trap.step(184, [] { throw base::Failure::fromErrno(ENOENT, QStringLiteral("/d/a.csv")); });
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, ErrorBoxText(QStringLiteral("/d/a.csv: No such file or directory"),
+                                                  HandlerLocation::PushButton2_Click(), 184));
 }
 
 }  // namespace

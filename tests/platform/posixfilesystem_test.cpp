@@ -1,7 +1,7 @@
 #include "platform/posixfilesystem.h"
 
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "scan/scantree.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ using testing::ScanTree;
 int failureNumberOf(const std::function<void()>& call) {
     try {
         call();
-    } catch (const Failure& failure) {
+    } catch (const base::Failure& failure) {
         return failure.number();
     }
     return 0;
@@ -58,8 +58,8 @@ TEST_F(PosixFileSystemTest, AttributeValuesByKind) {
         EXPECT_EQ(fileSystem.attributes(tree.path(row.relative)), row.value) << row.relative;
     }
     EXPECT_EQ(failureNumberOf([&] { fileSystem.attributes(tree.path("gone")); }),
-              FailureNumber::PathNotFound);
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.attributes(QString()); }), FailureNumber::PathNotFound);
+              base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.attributes(QString()); }), base::FailureNumber::PathNotFound);
 }
 
 // The same answer for every user, root included: only the mode bits count.
@@ -83,7 +83,7 @@ TEST_F(PosixFileSystemTest, ReadOnlyWhenNoWriteBitIsSet) {
 
 // Names that are not UTF-8 (an old Latin-1 archive) are listed, opened, described and removed.
 TEST_F(PosixFileSystemTest, NamesThatAreNotUtf8WorkEverywhere) {
-    const QByteArray folderName = EncodePath(tree.root()) + "/d\xE9j\xE0";
+    const QByteArray folderName = base::EncodePath(tree.root()) + "/d\xE9j\xE0";
     ASSERT_EQ(::mkdir(folderName.constData(), 0755), 0);
     const QByteArray fileName = folderName + "/caf\xE9.csv";
     const int fd = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -94,11 +94,11 @@ TEST_F(PosixFileSystemTest, NamesThatAreNotUtf8WorkEverywhere) {
     const QStringList folders = fileSystem.subFolders(fileSystem.getFolder(tree.root()));
     ASSERT_EQ(folders.size(), 1);
     const QString folder = tree.path(folders.first());
-    EXPECT_EQ(EncodePath(folder), folderName);
+    EXPECT_EQ(base::EncodePath(folder), folderName);
     EXPECT_EQ(fileSystem.attributes(folder), 16);
     const QStringList files = fileSystem.fileNames(folder);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(ShownPath(files.first()), QStringLiteral(u"caf\uFFFD.csv"));
+    EXPECT_EQ(base::ShownPath(files.first()), QStringLiteral(u"caf\uFFFD.csv"));
     const QString file = folder + QLatin1Char('/') + files.first();
     EXPECT_TRUE(PathExists(file));
     EXPECT_EQ(fileSystem.openAsTextStream(file, TextFormat::Ascii)->read(10), QStringLiteral("a,b"));
@@ -116,8 +116,8 @@ TEST_F(PosixFileSystemTest, FolderObjectIdentifiesTheFolderThroughLinks) {
     EXPECT_EQ(std::make_pair(direct.device, direct.inode), std::make_pair(linked.device, linked.inode));
     EXPECT_FALSE(direct.isRootFolder);
     EXPECT_TRUE(fileSystem.getFolder(QStringLiteral("/")).isRootFolder);
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("gone")); }), FailureNumber::PathNotFound);
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("file")); }), FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("gone")); }), base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("file")); }), base::FailureNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, SubFoldersAreFoldersAndLinksToFoldersSortedIgnoringCase) {
@@ -126,14 +126,14 @@ TEST_F(PosixFileSystemTest, SubFoldersAreFoldersAndLinksToFoldersSortedIgnoringC
               QStringList({".dotdir", "dir", "Dir2", "linkdir"}));
     Folder missing;
     missing.path = tree.path("gone");
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.subFolders(missing); }), FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.subFolders(missing); }), base::FailureNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, FileNamesAreRegularFilesAndLinksToThemTiesByExactName) {
     everyKind();
     EXPECT_EQ(fileSystem.fileNames(tree.root()),
               QStringList({".dotfile", "a.csv", "B.csv", "b.csv", "file", "linkfile"}));
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }), FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }), base::FailureNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, OneReadGivesBothListings) {
@@ -154,8 +154,8 @@ TEST_F(PosixFileSystemTest, UnreadableFolderFailsWithPermissionDenied) {
     const int subFolders = failureNumberOf([&] { fileSystem.subFolders(Folder{tree.path("locked"), 16}); });
     const int fileNames = failureNumberOf([&] { fileSystem.fileNames(tree.path("locked")); });
     tree.permissions("locked", 0755);
-    EXPECT_EQ(subFolders, FailureNumber::PermissionDenied);
-    EXPECT_EQ(fileNames, FailureNumber::PermissionDenied);
+    EXPECT_EQ(subFolders, base::FailureNumber::PermissionDenied);
+    EXPECT_EQ(fileNames, base::FailureNumber::PermissionDenied);
 }
 
 TEST_F(PosixFileSystemTest, IsFolderAgreesWithTheAttributeValue) {
@@ -166,7 +166,7 @@ TEST_F(PosixFileSystemTest, IsFolderAgreesWithTheAttributeValue) {
         bool viaAttributes = false;
         try {
             viaAttributes = (fileSystem.attributes(path) & Attribute::Directory) != 0;
-        } catch (const Failure&) {
+        } catch (const base::Failure&) {
         }
         EXPECT_EQ(fileSystem.isFolder(path), viaAttributes) << relative;
     }

@@ -1,6 +1,6 @@
 #include "platform/qtshell.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <QCoreApplication>
 
@@ -25,9 +25,9 @@ TEST(QtShell, AbandonDuringTheEventsOfAYieldEndsThatYield) {
     QtShell shell;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&] { shell.abandon(); }, Qt::QueuedConnection);
-    EXPECT_THROW(shell.yield(), Abandoned);
+    EXPECT_THROW(shell.yield(), base::Abandoned);
     EXPECT_TRUE(shell.isAbandoned());
-    EXPECT_THROW(shell.yield(), Abandoned);
+    EXPECT_THROW(shell.yield(), base::Abandoned);
 }
 
 TEST(QtShell, RndStaysInTheHalfOpenUnitRangeAndCoversIt) {

@@ -1,7 +1,7 @@
 #include "platform/replacingfile.h"
 
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,7 +19,7 @@ namespace {
 
 class ReplacingFileTest : public ::testing::Test {
 protected:
-    QByteArray native(const char* name) const { return EncodePath(folder.path()) + '/' + name; }
+    QByteArray native(const char* name) const { return base::EncodePath(folder.path()) + '/' + name; }
 
     void put(const QByteArray& path, const std::string& bytes, mode_t mode) const {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -54,7 +54,7 @@ TEST_F(ReplacingFileTest, CommitReplacesTheTargetAndKeepsItsPermissions) {
     const QByteArray target = native("out.csv");
     put(target, "old", 0640);
     {
-        ReplacingFile file(DecodePath(target));
+        ReplacingFile file(base::DecodePath(target));
         file.write("new", 3);
         EXPECT_EQ(contents(target), "old");
         file.commit();
@@ -70,7 +70,7 @@ TEST_F(ReplacingFileTest, AbandonedWriteLeavesTheTargetAndNoTemporary) {
     const QByteArray target = native("out.csv");
     put(target, "old", 0644);
     {
-        ReplacingFile file(DecodePath(target));
+        ReplacingFile file(base::DecodePath(target));
         file.write("partial", 7);
     }
     EXPECT_EQ(contents(target), "old");
@@ -79,7 +79,7 @@ TEST_F(ReplacingFileTest, AbandonedWriteLeavesTheTargetAndNoTemporary) {
 
 TEST_F(ReplacingFileTest, NameThatIsNotUtf8IsWrittenUnderItsOwnBytes) {
     const QByteArray target = native("caf\xE9.csv");
-    ReplacingFile file(DecodePath(target));
+    ReplacingFile file(base::DecodePath(target));
     file.write("x", 1);
     file.commit();
     EXPECT_EQ(contents(target), "x");
@@ -90,8 +90,8 @@ TEST_F(ReplacingFileTest, FailuresNameTheTargetAndLeaveNothingBehind) {
     try {
         ReplacingFile file(missingFolder);
         FAIL() << "created in a missing folder";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::PathNotFound);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PathNotFound);
         EXPECT_TRUE(failure.description().startsWith(missingFolder + QStringLiteral(": ")));
     }
     // A folder in the target's place: the rename fails and the old folder stays.
@@ -99,7 +99,7 @@ TEST_F(ReplacingFileTest, FailuresNameTheTargetAndLeaveNothingBehind) {
     {
         ReplacingFile file(folder.path() + QStringLiteral("/taken"));
         file.write("x", 1);
-        EXPECT_THROW(file.commit(), Failure);
+        EXPECT_THROW(file.commit(), base::Failure);
     }
     EXPECT_EQ(entries(), QStringList{"taken"});
 }

@@ -1,6 +1,6 @@
 #include "platform/inisettingsstore.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/limitedfolder.h"
 
 #include <QDir>
@@ -188,8 +188,8 @@ TEST(SettingsStore, ReadOnlyFileRefusesTheWriteAndKeepsTheOldValue) {
     try {
         IniSettingsStore(folder.path()).saveSetting(Application, Section, Key, QStringLiteral("new"));
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::PermissionDenied);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
         EXPECT_TRUE(failure.description().startsWith(folder.iniFile()));
     }
     EXPECT_EQ(readThroughACopy(folder), QStringLiteral("old"));
@@ -204,7 +204,7 @@ TEST(SettingsStore, ReadOnlyFolderRefusesTheWrite) {
     SettingsFolder folder;
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
     IniSettingsStore store(folder.path());
-    EXPECT_THROW(store.saveSetting(Application, Section, Key, QStringLiteral("new")), Failure);
+    EXPECT_THROW(store.saveSetting(Application, Section, Key, QStringLiteral("new")), base::Failure);
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
 }
 
@@ -218,8 +218,8 @@ TEST(SettingsStore, FolderThatIsAFileRefusesTheWrite) {
     try {
         store.saveSetting(Application, Section, Key, QStringLiteral("new"));
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::PathNotFound);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PathNotFound);
     }
     EXPECT_EQ(store.getSetting(Application, Section, Key, Default), Default);
 }
@@ -258,7 +258,7 @@ TEST(SettingsStore, FullOrReadOnlyDiskRefusesTheWriteAndKeepsTheOldValue) {
         try {
             IniSettingsStore(disk.path()).saveSetting(Application, Section, Key, value);
             ADD_FAILURE() << "no failure";
-        } catch (const Failure& failure) {
+        } catch (const base::Failure& failure) {
             EXPECT_TRUE(failure.description().startsWith(ini + QStringLiteral(": ")));
             EXPECT_TRUE(failure.description().contains(fault.expected))
                 << failure.description().toStdString();

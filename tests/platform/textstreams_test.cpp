@@ -1,7 +1,7 @@
 #include "platform/textstreams.h"
 
-#include "platform/codepage.h"
-#include "platform/failure.h"
+#include "text/codepage.h"
+#include "base/failure.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -151,7 +151,7 @@ TEST(TextStream, AsciiRoundTripsEveryByteValue) {
     auto reader = OpenTextStreamForReading(source, TextFormat::Ascii);
     const QString decoded = reader->read(1000);
     reader->close();
-    EXPECT_EQ(decoded, DecodeWindows1252(all));
+    EXPECT_EQ(decoded, text::DecodeWindows1252(all));
 
     const QString target = files.path("copy.bin");
     auto writer = OpenTextStreamForWriting(target, IoMode::ForWriting, TextFormat::Ascii);
@@ -323,7 +323,7 @@ TEST(TextStream, PiecesOf65536AcrossManyChunksRebuildTheText) {
         writer->write(source);
         writer->close();
         const QString expected =
-            format == TextFormat::Ascii ? DecodeWindows1252(EncodeWindows1252(source)) : source;
+            format == TextFormat::Ascii ? text::DecodeWindows1252(text::EncodeWindows1252(source)) : source;
         EXPECT_EQ(readInPieces(path, format, 65536), expected) << static_cast<int>(format);
     }
 }
@@ -358,8 +358,8 @@ TEST(TextStream, ReadingAMissingFileIsFileNotFoundWithThePath) {
     try {
         OpenTextStreamForReading(path, TextFormat::Ascii);
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::FileNotFound);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::FileNotFound);
         EXPECT_EQ(failure.description(),
                   path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
@@ -367,7 +367,7 @@ TEST(TextStream, ReadingAMissingFileIsFileNotFoundWithThePath) {
 
 TEST(TextStream, ReadingAFolderFails) {
     Files files;
-    EXPECT_THROW(OpenTextStreamForReading(files.path("."), TextFormat::Unicode), Failure);
+    EXPECT_THROW(OpenTextStreamForReading(files.path("."), TextFormat::Unicode), base::Failure);
 }
 
 TEST(TextStream, WritingIntoAMissingFolderIsPathNotFound) {
@@ -375,8 +375,8 @@ TEST(TextStream, WritingIntoAMissingFolderIsPathNotFound) {
     try {
         OpenTextStreamForWriting(files.path("no/such.csv"), IoMode::ForWriting, TextFormat::Ascii);
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::PathNotFound);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PathNotFound);
     }
 }
 
@@ -391,8 +391,8 @@ TEST(TextStream, WritingIntoAReadOnlyFolderIsPermissionDenied) {
         OpenTextStreamForWriting(folder + QStringLiteral("/1.csv"), IoMode::ForAppending,
                                  TextFormat::Unicode);
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::PermissionDenied);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
     }
 }
 
@@ -406,7 +406,7 @@ TEST(TextStream, CloseReportsAFullDisk) {
     try {
         stream->close();
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
+    } catch (const base::Failure& failure) {
         EXPECT_TRUE(failure.description().endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     }
 }
@@ -423,8 +423,8 @@ TEST(DeleteFile, MissingFileIsFileNotFound) {
     try {
         DeleteFileForced(files.path("1.csv"), true);
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::FileNotFound);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::FileNotFound);
     }
 }
 
@@ -435,8 +435,8 @@ TEST(DeleteFile, ReadOnlyFileNeedsForce) {
     try {
         DeleteFileForced(path, false);
         FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.number(), FailureNumber::PermissionDenied);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
     }
     EXPECT_TRUE(QFile::exists(path));
     DeleteFileForced(path, true);

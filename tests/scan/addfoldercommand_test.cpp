@@ -5,7 +5,7 @@
 
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "platform/nativepath.h"
+#include "base/nativepath.h"
 
 #include <QFile>
 
@@ -174,7 +174,7 @@ TEST_F(AddFolderCommand, RealReadOnlyHiddenFileIsAdded) {
 }
 
 TEST_F(AddFolderCommand, FolderAndFileNamesThatAreNotUtf8AreAdded) {
-    const QByteArray folder = platform::EncodePath(tree.root()) + "/d\xE9j\xE0";
+    const QByteArray folder = base::EncodePath(tree.root()) + "/d\xE9j\xE0";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     ASSERT_EQ(::mkdir((folder + "/\xFF").constData(), 0755), 0);
     for (const QByteArray& file : {folder + "/caf\xE9.csv", folder + "/\xFF/x.csv"}) {
@@ -183,15 +183,15 @@ TEST_F(AddFolderCommand, FolderAndFileNamesThatAreNotUtf8AreAdded) {
         ::close(fd);
     }
     run(QStringLiteral("csv"), tree.root());
-    EXPECT_EQ(added(), QStringList({platform::DecodePath(folder + "/caf\xE9.csv"),
-                                    platform::DecodePath(folder + "/\xFF/x.csv")}));
+    EXPECT_EQ(added(), QStringList({base::DecodePath(folder + "/caf\xE9.csv"),
+                                    base::DecodePath(folder + "/\xFF/x.csv")}));
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_F(AddFolderCommand, UnreadableChosenFolderAddsNothingSilently) {
     tree.folders({"sub"});
     tree.files({"a.csv", "sub/b.csv"});
-    fileSystem.failOn(Op::SubFolders, tree.root(), platform::FailureNumber::PermissionDenied);
+    fileSystem.failOn(Op::SubFolders, tree.root(), base::FailureNumber::PermissionDenied);
     run(QStringLiteral("csv"), tree.root());
     EXPECT_TRUE(added().isEmpty());
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -208,7 +208,7 @@ TEST_F(AddFolderCommand, FolderWithTrailingSeparatorGivesSingleSeparators) {
 TEST_F(AddFolderCommand, FailingListingContributesNothingAndTheRestGoesOn) {
     tree.folders({"A", "B"});
     tree.files({"A/a.csv", "B/b.csv"});
-    fileSystem.failOn(Op::FileNames, tree.path("A"), platform::FailureNumber::PathFileAccess);
+    fileSystem.failOn(Op::FileNames, tree.path("A"), base::FailureNumber::PathFileAccess);
     run(QStringLiteral("csv"), tree.root());
     EXPECT_EQ(added(), paths({"B/b.csv"}));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -219,7 +219,7 @@ TEST_F(AddFolderCommand, FailingListingContributesNothingAndTheRestGoesOn) {
 
 TEST_F(AddFolderCommand, FailingAttributeQuerySkipsTheName) {
     tree.files({"a.csv", "b.csv"});
-    fileSystem.failOn(Op::Attributes, tree.path("a.csv"), platform::FailureNumber::PathNotFound);
+    fileSystem.failOn(Op::Attributes, tree.path("a.csv"), base::FailureNumber::PathNotFound);
     run(QStringLiteral("csv"), tree.root());
     EXPECT_EQ(added(), paths({"b.csv"}));
     ASSERT_EQ(dialogs.boxes.size(), 1u);

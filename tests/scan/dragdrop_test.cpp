@@ -3,7 +3,7 @@
 #include "scanports.h"
 
 #include "platform/errorbox.h"
-#include "platform/nativepath.h"
+#include "base/nativepath.h"
 
 #include <QMimeData>
 #include <QSysInfo>
@@ -44,7 +44,7 @@ TEST(DragData, FileAddressesAsFileManagersWriteThem) {
                      "file:///data/caf%E9.csv\r\n");
     EXPECT_EQ(DroppedPaths(data), QStringList({"/data/a.csv", "/data/b c.csv", "/data/own.csv",
                                                QStringLiteral(u"/data/caf\u00E9.csv"),
-                                               platform::DecodePath("/data/caf\xE9.csv")}));
+                                               base::DecodePath("/data/caf\xE9.csv")}));
 }
 
 class Drop : public ::testing::Test, protected testing::ScanPorts {

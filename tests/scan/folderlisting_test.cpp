@@ -3,8 +3,8 @@
 #include "scantree.h"
 #include "scriptedfilesystem.h"
 
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,16 +100,16 @@ TEST_F(FolderListing, ListsMatchingOpenableFilesInListingOrder) {
 }
 
 TEST_F(FolderListing, NamesThatAreNotUtf8AreListedAndOpen) {
-    const QByteArray folder = platform::EncodePath(tree.root()) + "/\xC4rchiv";
+    const QByteArray folder = base::EncodePath(tree.root()) + "/\xC4rchiv";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     for (const char* name : {"caf\xE9.csv", "plain.csv"}) {
         const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    const QString folderPath = platform::DecodePath(folder);
+    const QString folderPath = base::DecodePath(folder);
     const QStringList names = ListFolderFiles(fileSystem, folderPath, QStringLiteral("*.csv"));
-    ASSERT_EQ(names, QStringList({platform::DecodePath("caf\xE9.csv"), QStringLiteral("plain.csv")}));
+    ASSERT_EQ(names, QStringList({base::DecodePath("caf\xE9.csv"), QStringLiteral("plain.csv")}));
     EXPECT_TRUE(IsOpenableFile(folderPath + QLatin1Char('/') + names.first()));
 }
 
@@ -130,12 +130,12 @@ TEST_F(FolderListing, MissingOrEmptyFolderGivesNoNames) {
 
 TEST_F(FolderListing, OtherListingFailuresReachTheCaller) {
     fileSystem.failOn(testing::ScriptedFileSystem::Op::FileNames, tree.root(),
-                      platform::FailureNumber::PermissionDenied);
+                      base::FailureNumber::PermissionDenied);
     try {
         ListFolderFiles(fileSystem, tree.root(), QStringLiteral("*.*"));
         FAIL() << "the failure was swallowed";
-    } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.number(), platform::FailureNumber::PermissionDenied);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
     }
 }
 

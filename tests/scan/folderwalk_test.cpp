@@ -6,8 +6,8 @@
 #include "scriptedfilesystem.h"
 
 #include "platform/errorbox.h"
-#include "platform/failure.h"
-#include "platform/nativepath.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 
@@ -25,9 +25,9 @@
 namespace quillbrook::scan {
 namespace {
 
-using platform::FailureNumber::PathFileAccess;
-using platform::FailureNumber::PathNotFound;
-using platform::FailureNumber::PermissionDenied;
+using base::FailureNumber::PathFileAccess;
+using base::FailureNumber::PathNotFound;
+using base::FailureNumber::PermissionDenied;
 using testing::ScriptedFileSystem;
 using Op = ScriptedFileSystem::Op;
 
@@ -78,11 +78,11 @@ TEST_F(FolderWalk, AbandonedYieldUnwindsWithoutABox) {
     exampleTree();
     shell.onYield = [this] {
         if (shell.yields == 3) {
-            throw platform::Abandoned{};
+            throw base::Abandoned{};
         }
     };
     QStringList folders{tree.entry("")};
-    EXPECT_THROW(GetSubDirectories2016(folders, true, context), platform::Abandoned);
+    EXPECT_THROW(GetSubDirectories2016(folders, true, context), base::Abandoned);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -293,13 +293,13 @@ TEST_F(FolderWalk, FolderRemovedAfterItsParentWasListedIsLeftOutSilently) {
 }
 
 TEST_F(FolderWalk, FolderNamesThatAreNotUtf8AreWalked) {
-    const QByteArray root = platform::EncodePath(tree.root());
+    const QByteArray root = base::EncodePath(tree.root());
     ASSERT_EQ(::mkdir((root + "/caf\xE9").constData(), 0755), 0);
     ASSERT_EQ(::mkdir((root + "/caf\xE9/\xFF").constData(), 0755), 0);
     const QStringList found = walk();
     ASSERT_EQ(found.size(), 3);
-    EXPECT_EQ(platform::EncodePath(found[1]), root + "/caf\xE9/");
-    EXPECT_EQ(platform::EncodePath(found[2]), root + "/caf\xE9/\xFF/");
+    EXPECT_EQ(base::EncodePath(found[1]), root + "/caf\xE9/");
+    EXPECT_EQ(base::EncodePath(found[2]), root + "/caf\xE9/\xFF/");
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -309,7 +309,7 @@ class LongChain final {
 public:
     LongChain(const QString& root, const QByteArray& name, const QByteArray& fileName, int depth)
         : m_name(name), m_fileName(fileName) {
-        m_folders.push_back(::open(platform::EncodePath(root).constData(), O_DIRECTORY | O_CLOEXEC));
+        m_folders.push_back(::open(base::EncodePath(root).constData(), O_DIRECTORY | O_CLOEXEC));
         for (int level = 0; level < depth && m_folders.back() >= 0; ++level) {
             ::mkdirat(m_folders.back(), name.constData(), 0755);
             m_folders.push_back(::openat(m_folders.back(), name.constData(), O_DIRECTORY | O_CLOEXEC));
@@ -345,12 +345,12 @@ TEST_F(FolderWalk, TreeDeeperThanThePathLimitEndsSilentlyAtTheLimit) {
         EXPECT_EQ(entry, expected);
         expected += QString::fromLatin1(name) + QLatin1Char('/');
     }
-    EXPECT_LE(platform::EncodePath(found.last()).size(), PathLimit);
-    EXPECT_GT(platform::EncodePath(expected).size(), PathLimit);
+    EXPECT_LE(base::EncodePath(found.last()).size(), PathLimit);
+    EXPECT_GT(base::EncodePath(expected).size(), PathLimit);
     // A file is listed only where its whole path can be opened, as the import will open it.
     int tooLong = 0;
     for (const QString& entry : found.mid(1)) {
-        const bool fits = platform::EncodedPathLength(entry + fileName) < PathLimit;
+        const bool fits = base::EncodedPathLength(entry + fileName) < PathLimit;
         tooLong += fits ? 0 : 1;
         EXPECT_EQ(ListFolderFiles(fileSystem, entry, QStringLiteral("*.csv")),
                   fits ? QStringList{fileName} : QStringList{})
@@ -384,17 +384,17 @@ public:
     }
     int attributes(const QString& path) override {
         if (levelOf(path) < 0) {
-            throw platform::Failure(PathNotFound, QStringLiteral("Path not found"));
+            throw base::Failure(PathNotFound, QStringLiteral("Path not found"));
         }
         return platform::Attribute::Directory;
     }
     QStringList fileNames(const QString&) override { return {}; }
     std::unique_ptr<platform::TextStream> openAsTextStream(const QString&, platform::TextFormat) override {
-        throw platform::Failure(PathFileAccess, QStringLiteral("no streams"));
+        throw base::Failure(PathFileAccess, QStringLiteral("no streams"));
     }
     std::unique_ptr<platform::TextStream> openTextFile(const QString&, platform::IoMode,
                                                        platform::TextFormat) override {
-        throw platform::Failure(PathFileAccess, QStringLiteral("no streams"));
+        throw base::Failure(PathFileAccess, QStringLiteral("no streams"));
     }
     void deleteFile(const QString&, bool) override {}
 

@@ -4,7 +4,7 @@
 #include "scriptedfilesystem.h"
 
 #include "platform/excel.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "platform/ports.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"

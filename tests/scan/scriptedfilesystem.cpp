@@ -1,6 +1,6 @@
 #include "scriptedfilesystem.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace quillbrook::testing {
 
@@ -26,7 +26,7 @@ void ScriptedFileSystem::count(Op op, const QString& path) {
     const ScriptedFailure& scripted = failure->second;
     if (made > scripted.succeedFirst &&
         (scripted.times == 0 || made <= scripted.succeedFirst + scripted.times)) {
-        throw platform::Failure(scripted.number,
+        throw base::Failure(scripted.number,
                                 QStringLiteral("Scripted failure %1 on ").arg(scripted.number) + path);
     }
 }

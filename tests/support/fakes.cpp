@@ -1,13 +1,13 @@
 #include "fakes.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace quillbrook::testing {
 
 void FakeSettings::saveSetting(const QString& application, const QString& section, const QString& key,
                                const QString& value) {
     if (failWrites) {
-        throw platform::Failure(platform::FailureNumber::PathFileAccess,
+        throw base::Failure(base::FailureNumber::PathFileAccess,
                                 QStringLiteral("Read-only file system"));
     }
     values[{application, section, key}] = value;
@@ -28,7 +28,7 @@ void FakeSettings::set(const char* key, const QString& value) {
 
 void FakeFileList::remove(int position) {
     if (position < 1 || position > count()) {
-        throw platform::Failure(platform::KnownFailure::IndexOutOfBounds);
+        throw base::Failure(base::KnownFailure::IndexOutOfBounds);
     }
     entries.removeAt(position - 1);
     selected = 0;
@@ -36,7 +36,7 @@ void FakeFileList::remove(int position) {
 
 QString FakeFileList::item(int position) const {
     if (position < 1 || position > count()) {
-        throw platform::Failure(platform::KnownFailure::IndexOutOfBounds);
+        throw base::Failure(base::KnownFailure::IndexOutOfBounds);
     }
     return entries.at(position - 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/failurereport.h"
+#include "base/failurereport.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -111,11 +111,11 @@ public:
 };
 
 /// A reporting port that keeps every event, in order.
-class RecordingReporter final : public platform::FailureReporter {
+class RecordingReporter final : public base::FailureReporter {
 public:
-    void report(const platform::FailureEvent& event) override { events.push_back(event); }
+    void report(const base::FailureEvent& event) override { events.push_back(event); }
 
-    std::vector<platform::FailureEvent> events;
+    std::vector<base::FailureEvent> events;
 };
 
 }  // namespace quillbrook::testing

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/excel.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +12,8 @@
 namespace quillbrook::testing {
 
 /// The failure a missing spreadsheet gives.
-inline platform::Failure NoSpreadsheetFailure() {
-    return platform::Failure(platform::FailureNumber::CannotCreateObject,
+inline base::Failure NoSpreadsheetFailure() {
+    return base::Failure(base::FailureNumber::CannotCreateObject,
                              QStringLiteral("ActiveX component can't create object"));
 }
 

@@ -1,5 +1,5 @@
 #include "platform/errorbox.h"
-#include "platform/nativepath.h"
+#include "base/nativepath.h"
 #include "platform/settings.h"
 #include "shownform.h"
 #include "testports.h"
@@ -41,13 +41,13 @@ TEST_F(FileListCommands, AddKeepsOrderDuplicatesAndExactTexts) {
     EXPECT_TRUE(list().isInList(QStringLiteral("/d/a.csv")));
     EXPECT_FALSE(list().isInList(QStringLiteral("/D/A.csv")));
     EXPECT_EQ(list().selectedPosition(), 0);
-    EXPECT_THROW(list().item(4), platform::Failure);
-    EXPECT_THROW(list().remove(0), platform::Failure);
+    EXPECT_THROW(list().item(4), base::Failure);
+    EXPECT_THROW(list().remove(0), base::Failure);
 }
 
 // A name that is not UTF-8 keeps its bytes in the entry and shows them as U+FFFD.
 TEST_F(FileListCommands, EntryThatIsNotUtf8KeepsItsBytesAndShowsReadably) {
-    const QString entry = platform::DecodePath("/d/caf\xE9.csv");
+    const QString entry = base::DecodePath("/d/caf\xE9.csv");
     fill({entry});
     EXPECT_EQ(entries(), QStringList({entry}));
     EXPECT_EQ(list().model().index(0, 0).data().toString(), QStringLiteral(u"/d/caf\uFFFD.csv"));

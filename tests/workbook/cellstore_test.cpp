@@ -2,7 +2,7 @@
 
 #include "workbook/clipboard.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +98,9 @@ TEST(PasteBlock, OverExistingCellsReplacesTheWholeRectangle) {
 TEST(PasteBlock, BeyondTheLastRowFailsAndChangesNothing) {
     const auto target = storeOf({{"keep"}});
     const auto block = storeOf({{"a"}, {"b"}});
-    SheetLimits limits;
+    csv::SheetLimits limits;
     limits.rows = 3;
-    EXPECT_THROW(PasteBlock(target, block, {2, 0}, limits), platform::Failure);
+    EXPECT_THROW(PasteBlock(target, block, {2, 0}, limits), base::Failure);
     EXPECT_EQ(target->text(0, 0), "keep");
 }
 

@@ -2,7 +2,7 @@
 
 #include "workbook/celltyping.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@
 namespace quillbrook::workbook {
 namespace {
 
-using platform::TextEncoding;
+using text::TextEncoding;
 using Rows = std::vector<std::vector<std::string>>;
 
 QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes,
@@ -72,7 +72,7 @@ TEST_P(CsvText, SplitsIntoTheExpectedCells) {
     QTemporaryDir folder;
     const QString path = writeFile(folder, GetParam().bytes);
     for (const qsizetype chunk : {qsizetype{1} << 20, qsizetype{1}, qsizetype{3}}) {
-        const CsvContent content = ReadCsvFile(path, {SheetLimits{}, chunk});
+        const CsvContent content = ReadCsvFile(path, {csv::SheetLimits{}, chunk});
         EXPECT_EQ(rowsOf(*content.cells), GetParam().rows) << "pieces of " << chunk;
         EXPECT_FALSE(content.losses.any());
     }
@@ -144,10 +144,10 @@ TEST(CsvReader, DelimiterAndEncodingAreReported) {
     QTemporaryDir folder;
     const CsvContent tabs = ReadCsvFile(writeFile(folder, utf16(QStringLiteral("a\tb"), false)));
     EXPECT_EQ(tabs.delimiter, '\t');
-    EXPECT_EQ(tabs.encoding, TextEncoding::Utf16BE);
+    EXPECT_EQ(tabs.encoding, text::TextEncoding::Utf16BE);
     const CsvContent latin = ReadCsvFile(writeFile(folder, "a;\xE9"));
     EXPECT_EQ(latin.delimiter, ';');
-    EXPECT_EQ(latin.encoding, TextEncoding::Windows1252);
+    EXPECT_EQ(latin.encoding, text::TextEncoding::Windows1252);
 }
 
 TEST(CsvReader, FieldsAreTypedWithoutLosingTheirText) {
@@ -167,8 +167,8 @@ TEST(CsvReader, MissingFileFailsWithThePlatformText) {
     try {
         ReadCsvFile(folder.filePath(QStringLiteral("absent.csv")));
         FAIL() << "no failure";
-    } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.number(), platform::FailureNumber::PathNotFound);
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PathNotFound);
         EXPECT_TRUE(failure.description().endsWith(QStringLiteral("absent.csv: No such file or directory")))
             << failure.description().toStdString();
     }
@@ -176,7 +176,7 @@ TEST(CsvReader, MissingFileFailsWithThePlatformText) {
 
 TEST(CsvReader, FolderIsRefusedRatherThanRead) {
     QTemporaryDir folder;
-    EXPECT_THROW(ReadCsvFile(folder.path()), platform::Failure);
+    EXPECT_THROW(ReadCsvFile(folder.path()), base::Failure);
 }
 
 TEST(CsvReader, BinaryFileLoadsAsSingleByteText) {
@@ -187,7 +187,7 @@ TEST(CsvReader, BinaryFileLoadsAsSingleByteText) {
         byte = static_cast<char>(random() & 0xFF);
     }
     const CsvContent content = ReadCsvFile(writeFile(folder, bytes));
-    EXPECT_EQ(content.encoding, TextEncoding::Windows1252);
+    EXPECT_EQ(content.encoding, text::TextEncoding::Windows1252);
     EXPECT_GT(content.cells->rowCount(), 0);
 }
 
@@ -249,7 +249,7 @@ TEST(CsvLimits, RowsBeyondTheLastAreCountedNotStored) {
     EXPECT_EQ(content.cells->rowCount(), 1048576);
     EXPECT_EQ(content.losses.firstRowLeftOut, 1048577);
     EXPECT_EQ(content.losses.lastRowLeftOut, 1048578);
-    EXPECT_TRUE(LossDescription(QStringLiteral("big.csv"), content.losses, {})
+    EXPECT_TRUE(csv::LossDescription(QStringLiteral("big.csv"), content.losses, {})
                     .contains(QStringLiteral("rows 1,048,577 to 1,048,578 (2 rows)")));
 }
 
@@ -273,7 +273,7 @@ TEST(CsvLimits, FieldsBeyondTheLastColumnAreCountedPerRow) {
     EXPECT_EQ(content.cells->text(1, 16383), "c");
     EXPECT_EQ(content.losses.rowsWithColumnsLeftOut, 2);
     EXPECT_EQ(content.losses.firstRowWithColumnsLeftOut, 2);
-    const QString description = LossDescription(QStringLiteral("wide.csv"), content.losses, {});
+    const QString description = csv::LossDescription(QStringLiteral("wide.csv"), content.losses, {});
     EXPECT_TRUE(
         description.contains(QStringLiteral("the fields after column XFD (16,384) in 2 rows, the first of "
                                             "them row 2")))
@@ -290,7 +290,7 @@ TEST(CsvLimits, LongCellIsCutAtTheLastWholeCharacter) {
     EXPECT_EQ(content.cells->text(1, 0).size(), 32767u);
     EXPECT_EQ(content.losses.cellsCut, 1);
     EXPECT_TRUE(
-        LossDescription(QStringLiteral("long.csv"), content.losses, {})
+        csv::LossDescription(QStringLiteral("long.csv"), content.losses, {})
             .contains(QStringLiteral("the characters after the first 32,767 of 1 cell, the first of them "
                                      "B1")));
 }

@@ -3,7 +3,7 @@
 #include "workbook/cellstore.h"
 #include "workbook/workbook.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/limitedfolder.h"
 #include "support/testfiles.h"
 
@@ -52,7 +52,7 @@ TEST_P(SaveOntoABadDisk, FailsWithThePlatformTextAndTheOldFileSurvivesAlone) {
     try {
         SaveWorkbookAs(*LargeWorkbook(), path);
         ADD_FAILURE() << "no failure";
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         EXPECT_TRUE(failure.description().startsWith(path + QStringLiteral(": ")));
         EXPECT_TRUE(failure.description().contains(QLatin1String(fault.platformText)))
             << failure.description().toStdString();

@@ -2,7 +2,7 @@
 
 #include "workbook/clipboard.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@
 namespace quillbrook::workbook {
 namespace {
 
-using platform::Failure;
+using base::Failure;
 
 QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
     return testing::WriteTestFile(folder.filePath(name), bytes);

@@ -3,7 +3,7 @@
 #include "workbook/celltyping.h"
 #include "workbook/workbook.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -369,7 +369,7 @@ TEST(SaveXlsx, FailedWriteReportsThePlatformTextAndLeavesTheOldFile) {
     QString description;
     try {
         SaveXlsx(workbook, path);
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         description = failure.description();
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
@@ -387,7 +387,7 @@ TEST(SaveXlsx, MissingFolderIsReportedWithThePlatformText) {
     try {
         SaveXlsx(*sampleWorkbook(), path);
         ADD_FAILURE() << "saved into a missing folder";
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         EXPECT_EQ(failure.description(),
                   path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
@@ -405,7 +405,7 @@ TEST(SaveXlsx, FailedSaveLeavesTheOldFileAndNoTemporary) {
         SCOPED_TRACE(name.toStdString());
         auto workbook = sampleWorkbook();
         workbook->sheet(1).setName(name);
-        EXPECT_THROW(SaveXlsx(*workbook, path), platform::Failure);
+        EXPECT_THROW(SaveXlsx(*workbook, path), base::Failure);
         EXPECT_EQ(testing::ReadTestFile(path), QByteArray("old contents"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("keep.xlsx")});
@@ -443,7 +443,7 @@ TEST(SaveCsv, ActiveSheetIsWrittenAsQuotedUtf8Rows) {
 TEST(SaveWorkbookAs, OtherExtensionsAreRefused) {
     QTemporaryDir folder;
     EXPECT_THROW(SaveWorkbookAs(*sampleWorkbook(), folder.filePath(QStringLiteral("out.txt"))),
-                 platform::Failure);
+                 base::Failure);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("out.txt"))));
 }
 

@@ -5,7 +5,7 @@
 #include "workbook/windowservices.h"
 #include "workbook/workbookautomation.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/testfiles.h"
 
 #include <QApplication>
@@ -313,7 +313,7 @@ TEST_F(WorkbookWindowTest, ShownWindowKeepsItsInstanceUntilClosed) {
     EXPECT_NO_THROW(excel.attach());
     window->close();
     processDeletions();
-    EXPECT_THROW(excel.attach(), platform::Failure);
+    EXPECT_THROW(excel.attach(), base::Failure);
 }
 
 TEST_F(WorkbookWindowTest, QuitClosesWindowsWithoutAsking) {

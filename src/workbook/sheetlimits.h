@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/sheetlimits.h"
-
-namespace quillbrook::workbook {
-
-using platform::SheetLimits;
-
-}  // namespace quillbrook::workbook
