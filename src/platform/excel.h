@@ -4,8 +4,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quillbrook::platform {
+
+/// How Workbooks.Open reads a CSV file, beyond its name.
+struct OpenOptions {
+    char delimiter = 0;  ///< the delimiter, or 0 to decide it from the file's first rows
+    /// The header rows, 0-based and ascending, which do not decide what kind of values a column holds;
+    /// nullopt to let the component recognise a first row that is one.
+    std::optional<std::vector<qint64>> headerRows;
+};
 
 /// Told how many rows of `total` are written, now and then during a save; returning false cancels the save.
 using SaveProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -28,7 +38,7 @@ public:
 
     /// Workbooks.Open(fileName): the CSV file becomes the active workbook. When the file does not fit the
     /// sheet's limits, what fits is loaded and then a Failure names what was left out.
-    virtual void openWorkbook(const QString& fileName) = 0;
+    virtual void openWorkbook(const QString& fileName, const OpenOptions& options = {}) = 0;
     /// Workbooks.Add: a new blank workbook ("Sheet1") becomes the active workbook.
     virtual void addWorkbook() = 0;
     /// ActiveWorkbook.SaveAs: .xlsx, or the active sheet as UTF-8 .csv.

@@ -42,7 +42,7 @@ public:
     void setVisible(bool on) override;
     void quit() override;
 
-    void openWorkbook(const QString& fileName) override;
+    void openWorkbook(const QString& fileName, const platform::OpenOptions& options = {}) override;
     void addWorkbook() override;
     void saveActiveWorkbookAs(const QString& fileName) override;
     void saveActiveWorkbookWithProgress(const QString& fileName,

@@ -3,9 +3,9 @@
 #include "celltyping.h"
 #include "workbook.h"
 
-#include "csv/csvfield.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "csv/csvfield.h"
 #include "platform/replacingfile.h"
 #include "xlsx/workbookwriter.h"
 
@@ -15,6 +15,8 @@
 
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace quillbrook::workbook {
 
@@ -68,34 +70,68 @@ void writeCell(xlsx::WorkbookWriter& writer, int column, std::string_view text, 
         case CellKind::Empty:
             break;
         case CellKind::Number:
-            // The text is a plain decimal that a double holds exactly enough, so it is written as it stands.
-            writer.number(column, text, NumberDecimals(text));
+            writer.number(column, NumberValue(text), NumberDecimals(text));
             break;
         case CellKind::Date: {
             const IsoDate date = ParseIsoDate(text);
             writer.date(column, date.year, date.month, date.day);
             break;
         }
+        case CellKind::DateTime: {
+            const IsoDateTime at = ParseIsoDateTime(text);
+            writer.dateTime(column, at.date.year, at.date.month, at.date.day, at.seconds, at.showsSeconds);
+            break;
+        }
         case CellKind::Text:
+        case CellKind::NumberText:
             writer.text(column, text);
             break;
     }
 }
 
+/// The rows of each column from its first to its last text that looks like a number.
+class NumberTextRanges final {
+public:
+    explicit NumberTextRanges(int columns) : m_ranges(static_cast<std::size_t>(columns), {-1, -1}) {}
+
+    void note(qint64 row, int column, CellKind kind) {
+        if (kind == CellKind::NumberText) {
+            auto& [first, last] = m_ranges[static_cast<std::size_t>(column)];
+            first = first < 0 ? row : first;
+            last = row;
+        }
+    }
+
+    void mark(xlsx::WorkbookWriter& writer) const {
+        for (std::size_t column = 0; column < m_ranges.size(); ++column) {
+            if (m_ranges[column].first >= 0) {
+                writer.ignoreNumberStoredAsText(m_ranges[column].first, m_ranges[column].second,
+                                                static_cast<int>(column));
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> m_ranges;
+};
+
 void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, ProgressCounter& progress) {
     const CellStore& cells = sheet.cells();
     writer.beginSheet(
         {sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active, xmlSizeBound(cells)});
+    NumberTextRanges numberText(cells.columnCount());
     for (qint64 row = 0; row < cells.rowCount(); ++row) {
         if (cells.cellsInRow(row) > 0) {
             writer.beginRow(row);
-            cells.forEachCellInRow(row, [&writer](int column, std::string_view text, CellKind kind) {
+            cells.forEachCellInRow(row, [&](int column, std::string_view text, CellKind kind) {
                 writeCell(writer, column, text, kind);
+                numberText.note(row, column, kind);
             });
             writer.endRow();
         }
         progress.rowDone();
     }
+    numberText.mark(writer);
     writer.endSheet();
 }
 

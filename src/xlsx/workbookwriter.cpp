@@ -24,6 +24,7 @@ constexpr std::size_t DefaultWidth = 8;
 constexpr std::size_t WidthPadding = 2;
 constexpr std::size_t MaxWidth = 60;
 constexpr std::size_t DateCharacters = 10;
+constexpr std::size_t DateTimeCharacters = 19;
 /// The largest entry a zip without zip64 can describe.
 constexpr std::uint64_t Zip32Limit = 0xFFFFFFFFu;
 
@@ -86,21 +87,23 @@ std::int64_t DateSerial(int year, int month, int day) {
 struct WorkbookWriter::Styles {
     std::vector<int> numberStyles;  ///< cell format index by decimals, 0 where none yet
     int dateStyle = 0;
+    int dateTimeStyles[2] = {0, 0};        ///< without and with seconds
     std::vector<std::string> formatCodes;  ///< of cell formats 1, 2, ...
 
-    std::vector<std::string> valueOpenings;  ///< what follows a value cell's reference, by cell format
+    /// What follows a value cell's reference, by cell format; format 0 is the general one.
+    std::vector<std::string> valueOpenings{"\"><v>"};
 
     int add(std::string code) {
         formatCodes.push_back(std::move(code));
         const auto index = static_cast<int>(formatCodes.size());
-        if (valueOpenings.empty()) {
-            valueOpenings.push_back("\"><v>");
-        }
         valueOpenings.push_back("\" s=\"" + std::to_string(index) + "\"><v>");
         return index;
     }
 
     int forDecimals(int decimals) {
+        if (decimals < 0) {
+            return 0;
+        }
         const auto index = static_cast<std::size_t>(std::max(decimals, 0));
         if (index >= numberStyles.size()) {
             numberStyles.resize(index + 1, 0);
@@ -116,6 +119,14 @@ struct WorkbookWriter::Styles {
             dateStyle = add("yyyy-mm-dd");
         }
         return dateStyle;
+    }
+
+    int forDateTime(bool seconds) {
+        int& style = dateTimeStyles[seconds ? 1 : 0];
+        if (style == 0) {
+            style = add(seconds ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd hh:mm");
+        }
+        return style;
     }
 
     std::string xml() const {
@@ -294,6 +305,31 @@ void WorkbookWriter::date(int column, int year, int month, int day) {
     put("</v></c>");
 }
 
+void WorkbookWriter::dateTime(int column, int year, int month, int day, int seconds, bool showSeconds) {
+    if (m_sampling) {
+        noteWidth(column, showSeconds ? DateTimeCharacters : DateTimeCharacters - 3);
+    }
+    constexpr double SecondsADay = 86400.0;
+    const double serial = static_cast<double>(DateSerial(year, month, day)) + seconds / SecondsADay;
+    char digits[MaxNumberChars];
+    const auto end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
+    reserve(CellMarkupBytes);
+    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDateTime(showSeconds))]);
+    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    put("</v></c>");
+}
+
+void WorkbookWriter::ignoreNumberStoredAsText(std::int64_t firstRow, std::int64_t lastRow, int column) {
+    if (!m_ignoredNumbersAsText.empty()) {
+        m_ignoredNumbersAsText += ' ';
+    }
+    const std::string letters = ColumnLetters(column);
+    m_ignoredNumbersAsText += letters + std::to_string(firstRow + 1);
+    if (lastRow != firstRow) {
+        m_ignoredNumbersAsText += ':' + letters + std::to_string(lastRow + 1);
+    }
+}
+
 void WorkbookWriter::endRow() {
     reserve(CellMarkupBytes);
     put("</row>");
@@ -350,7 +386,13 @@ void WorkbookWriter::endSheet() {
     settleOutput();
     m_block.append(
         "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-        "header=\"0.3\" footer=\"0.3\"/></worksheet>");
+        "header=\"0.3\" footer=\"0.3\"/>");
+    if (!m_ignoredNumbersAsText.empty()) {
+        m_block.append("<ignoredErrors><ignoredError sqref=\"" + m_ignoredNumbersAsText +
+                       "\" numberStoredAsText=\"1\"/></ignoredErrors>");
+        m_ignoredNumbersAsText.clear();
+    }
+    m_block.append("</worksheet>");
     endPart();
     m_sheetOpen = false;
 }

@@ -51,12 +51,18 @@ public:
     /// Starts a row, 0-based; rows come in ascending order and may skip empty ones.
     void beginRow(std::int64_t row);
     void text(int column, std::string_view utf8);
-    /// A number given as a decimal ("-12.50"), shown with `decimals` digits after the point.
+    /// A number given as a decimal ("-12.50"), shown with `decimals` digits after the point, or in the
+    /// general format when `decimals` is negative.
     void number(int column, std::string_view decimal, int decimals);
     void number(int column, double value, int decimals);
     /// A date of the 1900 date system (1900-01-01 to 9999-12-31), shown as yyyy-mm-dd.
     void date(int column, int year, int month, int day);
+    /// A date-time of the 1900 date system, `seconds` into the day, shown as yyyy-mm-dd hh:mm[:ss].
+    void dateTime(int column, int year, int month, int day, int seconds, bool showSeconds);
     void endRow();
+    /// Marks a block of one column of the open sheet, rows 0-based, as text that looks like numbers on
+    /// purpose, so a spreadsheet shows no "number stored as text" warning on it. Any time before endSheet().
+    void ignoreNumberStoredAsText(std::int64_t firstRow, std::int64_t lastRow, int column);
     void endSheet();
     /// Writes the workbook's own parts and closes the file.
     void finish();
@@ -106,6 +112,7 @@ private:
     std::vector<std::size_t> m_widths;
     std::string m_rowNumber;
     std::vector<std::string> m_cellOpenings;
+    std::string m_ignoredNumbersAsText;  ///< the open sheet's ranges, as a space-separated sqref
     bool m_finished = false;
 };
 

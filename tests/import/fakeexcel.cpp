@@ -56,8 +56,9 @@ void FakeExcelApplication::quit() {
     m_quit = true;
 }
 
-void FakeExcelApplication::openWorkbook(const QString& fileName) {
+void FakeExcelApplication::openWorkbook(const QString& fileName, const platform::OpenOptions& options) {
     log(QStringLiteral("openWorkbook"));
+    m_owner.openOptions.push_back(options);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         throw ComponentFailure(QStringLiteral("'%1' could not be found.").arg(fileName));

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,14 @@ std::shared_ptr<const CellStore> typedStore(const std::vector<std::vector<std::s
 std::unique_ptr<Workbook> sampleWorkbook() {
     auto workbook = std::make_unique<Workbook>(QStringLiteral("Book1"));
     workbook->renameSheet(0, QStringLiteral("Data"));
-    workbook->setSheetCells(0, typedStore({{"007", "1.50", "-0.5", "123456789012345", "2024-01-31"},
-                                           {"=1+2", "+1", "@x", "", "1e5"},
-                                           {},
-                                           {"é€😀", "line\nbreak", " spaced ", "_x0041_", "0"},
-                                           {"", "", "", "", "", "far"}}));
+    workbook->setSheetCells(0,
+                            typedStore({{"007", "1.50", "-0.5", "123456789012345", "2024-01-31"},
+                                        {"=1+2", "+1", "@x", "", "1e5"},
+                                        {},
+                                        {"é€😀", "line\nbreak", " spaced ", "_x0041_", "0"},
+                                        {"", "", "", "", "", "far"},
+                                        {".097", " 42 ", "3.22E-07", "10.970438003540039", "02124"},
+                                        {"2024-03-01T12:30", "2024-03-01 12:30:05", "1899-12-31", "-.5"}}));
     workbook->addSheet();
     workbook->renameSheet(1, QStringLiteral("Ünïcode, sheet"));
     workbook->setSheetCells(1, typedStore({{"a", "b,c", "quote\"d"}}));
@@ -85,6 +89,9 @@ QString units(std::u16string text) {
 }
 
 QString numberFormat(int decimals) {
+    if (decimals < 0) {
+        return QStringLiteral("General");
+    }
     return decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
 }
 
@@ -105,7 +112,19 @@ QJsonArray expectedCells(const Sheet& sheet) {
                     expected.append(
                         cellRead(row, column, QStringLiteral("d"), text, QStringLiteral("yyyy-mm-dd")));
                     break;
+                case CellKind::DateTime: {
+                    const IsoDateTime at = ParseIsoDateTime(sheet.utf8(row, column));
+                    const QString shown = at.seconds == 0
+                                              ? text.left(10)
+                                              : text.left(10) + QLatin1Char(' ') +
+                                                    QTime(0, 0).addSecs(at.seconds).toString(u"HH:mm:ss");
+                    expected.append(cellRead(row, column, QStringLiteral("d"), shown,
+                                             at.showsSeconds ? QStringLiteral("yyyy-mm-dd hh:mm:ss")
+                                                             : QStringLiteral("yyyy-mm-dd hh:mm")));
+                    break;
+                }
                 case CellKind::Text:
+                case CellKind::NumberText:
                     expected.append(
                         cellRead(row, column, QStringLiteral("s"), text, QStringLiteral("General")));
                     break;
