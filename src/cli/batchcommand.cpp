@@ -2,9 +2,9 @@
 
 #include "cli/batchports.h"
 #include "import/importrun.h"
-#include "platform/tempfolder.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
+#include "platform/tempfolder.h"
 #include "scan/addfoldercommand.h"
 #include "scan/folderfiles.h"
 
@@ -69,7 +69,7 @@ void CopyWithoutMark(const QString& path, std::FILE* out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Failure(base::FailureNumber::PathFileAccess,
-                                path + QStringLiteral(": ") + file.errorString());
+                            path + QStringLiteral(": ") + file.errorString());
     }
     QByteArray head = file.read(3);
     if (head != QByteArrayLiteral("\xEF\xBB\xBF")) {
@@ -99,15 +99,31 @@ platform::SaveProgress SaveStatus(std::FILE* terminal, const QString& output) {
     };
 }
 
+/// What the output is called in messages.
+QString OutputName(const QString& output) {
+    return output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output;
+}
+
+/// Leaves out the empty "Sheet1" every new workbook starts with, once the files have sheets of their own:
+/// in a file nobody looks at it first.
+void DropStartingSheet(platform::ExcelApplication& target) {
+    if (target.sheetCount() > 1 && target.sheetName(1) == QStringLiteral("Sheet1")) {
+        target.deleteSheet(1);
+    }
+}
+
 /// Saves the target workbook and lets it go. @return false when it could not be written (reported).
-bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE* terminal) {
+bool SaveResult(const BatchOptions& options, BatchRun& run, std::FILE* out, std::FILE* terminal) {
+    const QString& output = options.output;
     try {
         const auto target = run.ports.excel.attach();
+        if (options.mode == ImportMode::SeparateSheets) {
+            DropStartingSheet(*target);
+        }
         if (output == QLatin1String(StandardOutput)) {
             platform::TempFolder temp;
             const QString csv = temp.filePath() + QStringLiteral(".csv");
-            target->saveActiveWorkbookWithProgress(csv,
-                                                   SaveStatus(terminal, QStringLiteral("standard output")));
+            target->saveActiveSheetRows(csv, SaveStatus(terminal, OutputName(output)));
             CopyWithoutMark(csv, out);
         } else {
             target->saveActiveWorkbookWithProgress(output, SaveStatus(terminal, output));
@@ -118,14 +134,16 @@ bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE*
         target->quit();
         return true;
     } catch (const std::exception&) {
-        run.reporter.tell(
-            output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output,
-            platform::CurrentFailureDescription());
+        run.reporter.tell(OutputName(output), platform::CurrentFailureDescription());
     }
     return false;
 }
 
 }  // namespace
+
+QString NothingImportedText(const QString& output) {
+    return QStringLiteral("no file could be imported, so %1 was not written").arg(OutputName(output));
+}
 
 QString NoMatchingFilesText(const QString& pattern) {
     return QStringLiteral("no files match ") + pattern;
@@ -149,9 +167,15 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
     importOptions.fallbackEncoding = options.encoding;
     importOptions.headerOnce = options.headerOnce;
     importOptions.sourceColumn = options.sourceColumn;
+    importOptions.delimiter = options.delimiter;
     const import::ImportOutcome outcome = import::RunImport(run.ports, run.reporter, importOptions);
-    const bool saved = outcome.ran && SaveResult(options.output, run, streams.out,
-                                                 streams.progress ? streams.errors : nullptr);
+    // An empty workbook in place of a good one would lose it: with nothing imported, nothing is written.
+    if (outcome.ran && !outcome.anyImported()) {
+        run.reporter.tell(QString(), NothingImportedText(options.output));
+        return ExitStatus::SomeFileFailed;
+    }
+    const bool saved =
+        outcome.ran && SaveResult(options, run, streams.out, streams.progress ? streams.errors : nullptr);
     return collected && outcome.succeeded() && saved ? ExitStatus::Success : ExitStatus::SomeFileFailed;
 }
 

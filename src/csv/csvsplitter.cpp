@@ -1,7 +1,12 @@
 #include "csv/csvsplitter.h"
 
+#include "csv/csvfield.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillbrook::csv {
@@ -30,20 +35,33 @@ struct DelimiterSniffer::Candidate {
 
     explicit Candidate(char delimiter) : splitter(std::string_view(&delimiter, 1), counter) {}
 
-    /// How many rows share the most common field count, when that count is above one and at least half of
-    /// the rows share it; 0 otherwise.
-    int agreeingRows() const {
+    /// The most common field count above one and how many rows have it.
+    std::pair<int, int> commonFields() const {
         std::map<int, int> rowsByFields;
         for (const int fields : counter.rowFields) {
             ++rowsByFields[fields];
         }
-        int best = 0;
+        std::pair<int, int> best{0, 0};
         for (const auto& [fields, rows] : rowsByFields) {
-            if (fields > 1 && rows > best) {
-                best = rows;
+            if (fields > 1 && rows >= best.second) {
+                best = {fields, rows};
             }
         }
+        return best;
+    }
+
+    /// How many rows share the most common field count, when that count is above one and at least half of
+    /// the rows share it; 0 otherwise.
+    int agreeingRows() const {
+        const int best = commonFields().second;
         return 2 * static_cast<std::size_t>(best) >= counter.rowFields.size() ? best : 0;
+    }
+
+    /// How many rows split into more than one field, when at least half of the rows do; 0 otherwise.
+    int splitRows() const {
+        const auto split = static_cast<int>(std::count_if(counter.rowFields.begin(), counter.rowFields.end(),
+                                                          [](int fields) { return fields > 1; }));
+        return 2 * static_cast<std::size_t>(split) >= counter.rowFields.size() ? split : 0;
     }
 
     Counter counter;
@@ -51,8 +69,8 @@ struct DelimiterSniffer::Candidate {
 };
 
 DelimiterSniffer::DelimiterSniffer() {
-    for (std::size_t index = 0; index < m_candidates.size(); ++index) {
-        m_candidates[index] = std::make_unique<Candidate>(DelimiterCandidates[index]);
+    for (const char delimiter : CsvSeparatorCandidates) {
+        m_candidates.push_back(std::make_unique<Candidate>(delimiter));
     }
 }
 
@@ -122,17 +140,38 @@ void DelimiterSniffer::finish() {
 }
 
 char DelimiterSniffer::delimiter() const {
-    std::size_t best = 0;
-    int bestRows = 0;
-    // Strictly more agreeing rows wins, so comma, first of the candidates, keeps every tie.
-    for (std::size_t index = 0; index < m_candidates.size(); ++index) {
-        const int rows = m_candidates[index]->agreeingRows();
-        if (rows > bestRows) {
-            best = index;
-            bestRows = rows;
+    // The larger share of a candidate's rows wins, then more rows, then more fields; a quote that a wrong
+    // delimiter takes for the start of a field runs rows together, so the same text may give each candidate
+    // its own rows. Strictly better wins, so comma, first of the candidates, keeps every tie.
+    const auto mostRows = [this](int (Candidate::*rowsOf)() const) -> std::optional<std::size_t> {
+        std::optional<std::size_t> best;
+        std::int64_t bestRows = 0;
+        std::int64_t bestTotal = 1;
+        int bestFields = 0;
+        for (std::size_t index = 0; index < m_candidates.size(); ++index) {
+            const std::int64_t rows = (m_candidates[index].get()->*rowsOf)();
+            const auto total = static_cast<std::int64_t>(m_candidates[index]->counter.rowFields.size());
+            if (rows == 0) {
+                continue;
+            }
+            const std::int64_t share = rows * bestTotal - bestRows * total;
+            const int fields = m_candidates[index]->commonFields().first;
+            if (!best || share > 0 || (share == 0 && rows > bestRows) ||
+                (share == 0 && rows == bestRows && fields > bestFields)) {
+                best = index;
+                bestRows = rows;
+                bestTotal = total;
+                bestFields = fields;
+            }
         }
-    }
-    return DelimiterCandidates[best];
+        return best;
+    };
+    // A ragged table, whose rows agree on no number of fields, is still split by the delimiter that splits
+    // most of its rows at all.
+    const std::optional<std::size_t> best = mostRows(&Candidate::agreeingRows).has_value()
+                                                ? mostRows(&Candidate::agreeingRows)
+                                                : mostRows(&Candidate::splitRows);
+    return CsvSeparatorCandidates[best.value_or(0)];
 }
 
 }  // namespace quillbrook::csv

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace quillbrook::csv {
 
@@ -141,10 +142,12 @@ private:
 /**
  * Decides a CSV text's delimiter from a bounded sample of its first rows. Each of comma, tab, semicolon and
  * `|` splits the sample by the rules of CsvSplitter; the one whose rows most often hold the same number of
- * fields, that number being more than one, wins. Comma wins a tie and when no candidate splits the rows at
- * all. Lines starting with `#` before the table (a preamble of comments) and empty lines do not vote, so a
- * commented header or a comma in one line of a tab table does not decide. A row the sample cuts off votes
- * only when it is the sample's only row.
+ * fields, that number being more than one and held by at least half of the rows, wins. When no candidate
+ * splits the rows so consistently (a ragged table), the one that splits most rows into more than one field
+ * wins, when it splits at least half of them. Between equals, the one splitting into more fields wins; comma
+ * wins a tie and when no candidate splits the rows. Lines starting with `#` before the table (a preamble of
+ * comments) and empty lines do not vote, so a commented header or a comma in one line of a tab table does not
+ * decide. A row the sample cuts off votes only when it is the sample's only row.
  *
  * Typical use:
  *     DelimiterSniffer sniffer;
@@ -174,14 +177,11 @@ private:
 
     std::string_view skipPreamble(std::string_view text);
 
-    std::array<std::unique_ptr<Candidate>, 4> m_candidates;
+    std::vector<std::unique_ptr<Candidate>> m_candidates;  ///< one for each of CsvSeparatorCandidates
     bool m_inPreamble = true;
     bool m_atLineStart = true;
     std::size_t m_bytes = 0;
     bool m_decided = false;
 };
-
-/// The delimiters DelimiterSniffer chooses from, in the order that breaks its ties.
-inline constexpr std::string_view DelimiterCandidates = ",\t;|";
 
 }  // namespace quillbrook::csv

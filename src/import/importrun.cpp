@@ -1,12 +1,13 @@
 #include "importrun.h"
 
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "import/encoding.h"
 #include "import/excelhelpers.h"
 #include "import/joinedrows.h"
 #include "platform/apptitle.h"
-#include "base/failure.h"
-#include "base/nativepath.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -16,8 +17,8 @@
 
 namespace quillbrook::import {
 
-using platform::ExcelApplication;
 using base::Failure;
+using platform::ExcelApplication;
 using platform::IoMode;
 using platform::TextFormat;
 using platform::TextStream;
@@ -96,6 +97,10 @@ bool IsImportRunning() {
     return g_running;
 }
 
+bool ImportOutcome::anyImported() const {
+    return std::any_of(files.begin(), files.end(), [](const FileOutcome& file) { return file.imported; });
+}
+
 ImportOutcome RunImport(platform::Ports& ports, base::FailureReporter& reporter,
                         const ImportOptions& options) {
     if (g_running) {
@@ -114,7 +119,8 @@ class ImportRun::FileScope final {
 public:
     explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {}
     ~FileScope() {
-        m_run.m_outcome.files.push_back(FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore});
+        m_run.m_outcome.files.push_back(
+            FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore, m_imported});
         m_run.m_trap.setFile(QString());
     }
     FileScope(const FileScope&) = delete;
@@ -125,11 +131,14 @@ public:
         m_path = path;
         m_run.m_trap.setFile(path);
     }
+    /// Some of the file's rows, or all of none, have reached the workbook's way.
+    void setImported() { m_imported = true; }
 
 private:
     ImportRun& m_run;
     int m_failuresBefore;
     QString m_path;
+    bool m_imported = false;
 };
 
 ImportRun::ImportRun(platform::Ports& ports, base::FailureReporter& reporter, ImportOptions options)
@@ -213,7 +222,8 @@ void ImportRun::oneSheetMode() {
                 [&] { joined = fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
 
     Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn});
+    JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn}, true,
+                    m_options.delimiter);
     int count = 0;
     m_trap.step(116, [&] { count = m_ports.window.fileList().count(); });
     for (int position = 1; position <= count; ++position) {
@@ -228,9 +238,12 @@ void ImportRun::oneSheetMode() {
         }
         m_trap.step(130, [&] {
             const csv::CsvLosses lost = rows.append(pieces, Stream(joined), path);
+            if (!lost.nothingKept()) {
+                scope.setImported();
+            }
             if (lost.any()) {
                 throw base::Failure(base::FailureNumber::ApplicationDefined,
-                              csv::LossDescription(FileNameOf(path), lost, rows.limits()));
+                                    csv::LossDescription(FileNameOf(path), lost, rows.limits()));
             }
         });
     }
@@ -239,7 +252,10 @@ void ImportRun::oneSheetMode() {
     bool copied = false;
     m_trap.step(148, [&] { m_source = m_ports.excel.create(); });
     m_trap.step(150, [&] { Instance(m_source).setDisplayAlerts(false); });
-    m_trap.step(152, [&] { Instance(m_source).openWorkbook(tempPath); });
+    // The joined rows are written with commas; each file's first row is a header row, whatever it holds.
+    m_trap.step(152, [&] {
+        Instance(m_source).openWorkbook(tempPath, platform::OpenOptions{',', rows.headerRows()});
+    });
     m_trap.step(154, [&] {
         Instance(m_source).copyUsedRange();
         copied = true;
@@ -248,8 +264,11 @@ void ImportRun::oneSheetMode() {
     m_trap.step(156, [&] { m_target = m_createdTarget = m_ports.excel.create(); });
     m_trap.step(158, [&] { Instance(m_target).addWorkbook(); });
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
-    if (copied) {
-        m_trap.step(160, [&] { Instance(m_target).paste(); });
+    const bool pasted = copied && m_trap.step(160, [&] { Instance(m_target).paste(); });
+    if (!pasted) {
+        for (FileOutcome& file : m_outcome.files) {
+            file.imported = false;
+        }
     }
     m_trap.step(162, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
     m_trap.step(164, [&] {
@@ -298,7 +317,11 @@ void ImportRun::separateSheetMode() {
         if (written) {
             m_trap.step(202, [&] { m_source = m_ports.excel.create(); });
             m_trap.step(204, [&] { Instance(m_source).setDisplayAlerts(false); });
-            m_trap.step(206, [&] { Instance(m_source).openWorkbook(tempPath); });
+            // Rows written anew behind a source column are written with commas under one header row.
+            const platform::OpenOptions open = m_options.sourceColumn
+                                                   ? platform::OpenOptions{',', std::vector<qint64>{0}}
+                                                   : platform::OpenOptions{m_options.delimiter, std::nullopt};
+            m_trap.step(206, [&] { Instance(m_source).openWorkbook(tempPath, open); });
             m_trap.step(208, [&] {
                 Instance(m_source).copyUsedRange();
                 copied = true;
@@ -318,7 +341,9 @@ void ImportRun::separateSheetMode() {
             }
             m_trap.step(222, [&] { Instance(m_target).addSheet(); });
             nameNewSheet(path);
-            m_trap.step(234, [&] { Instance(m_target).paste(); });
+            if (m_trap.step(234, [&] { Instance(m_target).paste(); })) {
+                scope.setImported();
+            }
             m_trap.step(236, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
         }
         m_trap.step(238, [&] { DeleteTempFile(m_ports.shell, fileSystem, tempPath); });
@@ -332,12 +357,12 @@ void ImportRun::separateSheetMode() {
 void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
                                       const QString& path) {
     const auto stream = m_ports.fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
+    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false, m_options.delimiter);
     const csv::CsvLosses lost = rows.append(pieces, *stream, path);
     stream->close();
     if (lost.any()) {
         throw base::Failure(base::FailureNumber::ApplicationDefined,
-                      csv::LossDescription(FileNameOf(path), lost, rows.limits()));
+                            csv::LossDescription(FileNameOf(path), lost, rows.limits()));
     }
 }
 

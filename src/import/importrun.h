@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/tempfolder.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
+#include "platform/tempfolder.h"
 
 #include <QString>
 
@@ -42,12 +42,15 @@ struct ImportOptions {
     bool headerOnce = false;
     /// Both modes: a first column names each row's file (its path as listed), "Source" in a header row.
     bool sourceColumn = false;
+    /// The delimiter of every file, or 0 to decide each file's own from its first rows.
+    char delimiter = 0;
 };
 
 /// How one listed file fared.
 struct FileOutcome {
     QString path;
-    int failures = 0;  ///< failures reported while the file was handled
+    int failures = 0;       ///< failures reported while the file was handled
+    bool imported = false;  ///< some of its rows reached the workbook, or it has none
 };
 
 /// How a run fared: one outcome per listed file that was reached, in list order.
@@ -57,6 +60,8 @@ struct ImportOutcome {
     int failures = 0;  ///< every failure reported, the files' own included
 
     bool succeeded() const { return ran && failures == 0; }
+    /// Whether any listed file reached the workbook.
+    bool anyImported() const;
 };
 
 /**

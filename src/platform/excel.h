@@ -49,8 +49,16 @@ public:
         saveActiveWorkbookAs(fileName);
     }
 
+    /// The active sheet as UTF-8 CSV, every row with its own fields only (not padded to the widest row), for
+    /// a program reading a stream; a spreadsheet's own .csv save pads them.
+    virtual void saveActiveSheetRows(const QString& fileName, const SaveProgress& progress) {
+        saveActiveWorkbookWithProgress(fileName, progress);
+    }
+
     /// ActiveWorkbook.Sheets.Add: a new sheet after the active one, made active.
     virtual void addSheet() = 0;
+    /// ActiveWorkbook.Sheets(index).Delete, index from 1; throws Failure for the only sheet.
+    virtual void deleteSheet(int index) = 0;
     /// ActiveWorkbook.Sheets.Count.
     virtual int sheetCount() const = 0;
     /// ActiveWorkbook.Sheets(index).Name, index from 1.

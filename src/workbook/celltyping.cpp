@@ -277,13 +277,14 @@ int NumberDecimals(std::string_view text) {
     if (!parseDecimal(trimmed(text), decimal)) {
         return 0;
     }
-    if (decimal.exponent) {
-        return -1;
-    }
     const auto digits = static_cast<int>(significantDigits(decimal.integer, decimal.fraction).size());
     const auto decimals = static_cast<int>(decimal.fraction.size());
     // Beyond 15 significant digits the spreadsheet shows zeros, so those places are not shown.
     return digits > MaxSignificantDigits ? std::max(decimals - (digits - MaxSignificantDigits), 0) : decimals;
+}
+
+bool InExponentForm(std::string_view text) {
+    return text.find_first_of("eE") != std::string_view::npos;
 }
 
 std::string NumberValue(std::string_view text) {

@@ -41,10 +41,13 @@ inline CellKind ClassifyField(std::string_view text) {
 CellKind KindInCodeColumn(std::string_view text, CellKind kind);
 
 /// The digits after the decimal point a Number cell shows: those of its text, as far as the spreadsheet's
-/// 15 significant digits go; -1 for the general format, which an exponent's number keeps.
+/// 15 significant digits go (in exponent form, those of the part before the exponent).
 int NumberDecimals(std::string_view text);
 
-/// The value of a Number cell's text as a plain decimal the file format reads: without the spaces around it
+/// Whether a Number cell's text is written with an exponent, which it is then shown with too.
+bool InExponentForm(std::string_view text);
+
+/// The value of a Number cell's text as a decimal the file format reads: without the spaces around it
 /// and with a 0 before a leading point.
 std::string NumberValue(std::string_view text);
 

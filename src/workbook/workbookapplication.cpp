@@ -143,6 +143,13 @@ void WorkbookApplication::saveActiveWorkbookWithProgress(const QString& fileName
     saveWorkbookAs(active(), fileName, progress);
 }
 
+void WorkbookApplication::saveActiveSheetRows(const QString& fileName,
+                                              const platform::SaveProgress& progress) {
+    checkRunning();
+    const Workbook& workbook = active();
+    SaveCsv(workbook.activeSheet(), fileName, progress, CsvRows::AsStored);
+}
+
 void WorkbookApplication::saveWorkbookAs(Workbook& workbook, const QString& fileName,
                                          const platform::SaveProgress& progress) {
     checkRunning();
@@ -158,6 +165,16 @@ void WorkbookApplication::saveWorkbookAs(Workbook& workbook, const QString& file
 
 void WorkbookApplication::addSheet() {
     active().addSheet();
+}
+
+void WorkbookApplication::deleteSheet(int index) {
+    Workbook& workbook = active();
+    if (index < 1 || index > workbook.sheetCount()) {
+        throw base::Failure(
+            SubscriptOutOfRange,
+            QStringLiteral("Subscript out of range: '%1' has no sheet %2.").arg(workbook.name()).arg(index));
+    }
+    workbook.removeSheet(index - 1);
 }
 
 int WorkbookApplication::sheetCount() const {

@@ -47,8 +47,10 @@ public:
     void saveActiveWorkbookAs(const QString& fileName) override;
     void saveActiveWorkbookWithProgress(const QString& fileName,
                                         const platform::SaveProgress& progress) override;
+    void saveActiveSheetRows(const QString& fileName, const platform::SaveProgress& progress) override;
 
     void addSheet() override;
+    void deleteSheet(int index) override;
     int sheetCount() const override;
     QString sheetName(int index) const override;
     void setActiveSheetName(const QString& name) override;

@@ -70,7 +70,11 @@ void writeCell(xlsx::WorkbookWriter& writer, int column, std::string_view text, 
         case CellKind::Empty:
             break;
         case CellKind::Number:
-            writer.number(column, NumberValue(text), NumberDecimals(text));
+            if (InExponentForm(text)) {
+                writer.numberInExponentForm(column, NumberValue(text), NumberDecimals(text));
+            } else {
+                writer.number(column, NumberValue(text), NumberDecimals(text));
+            }
             break;
         case CellKind::Date: {
             const IsoDate date = ParseIsoDate(text);
@@ -199,14 +203,15 @@ QString SaveTemporaryCopy(const Workbook& workbook) {
     return path;
 }
 
-void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress) {
+void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress, CsvRows rows) {
     platform::ReplacingFile file(path);
     const CellStore& cells = sheet.cells();
     std::string out = "\xEF\xBB\xBF";
     constexpr std::size_t FlushBytes = std::size_t{1} << 20;
     ProgressCounter counter(progress, cells.rowCount());
     for (qint64 row = 0; row < cells.rowCount(); ++row) {
-        for (int column = 0; column < cells.columnCount(); ++column) {
+        const int columns = rows == CsvRows::Padded ? cells.columnCount() : cells.cellsInRow(row);
+        for (int column = 0; column < columns; ++column) {
             if (column > 0) {
                 out += ',';
             }

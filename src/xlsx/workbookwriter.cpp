@@ -85,7 +85,8 @@ std::int64_t DateSerial(int year, int month, int day) {
 
 /// The cell formats in order of first use; index 0 is the default.
 struct WorkbookWriter::Styles {
-    std::vector<int> numberStyles;  ///< cell format index by decimals, 0 where none yet
+    std::vector<int> numberStyles;    ///< cell format index by decimals, 0 where none yet
+    std::vector<int> exponentStyles;  ///< the same in exponent form
     int dateStyle = 0;
     int dateTimeStyles[2] = {0, 0};        ///< without and with seconds
     std::vector<std::string> formatCodes;  ///< of cell formats 1, 2, ...
@@ -100,18 +101,17 @@ struct WorkbookWriter::Styles {
         return index;
     }
 
-    int forDecimals(int decimals) {
-        if (decimals < 0) {
-            return 0;
-        }
+    int forDecimals(int decimals, bool exponent = false) {
         const auto index = static_cast<std::size_t>(std::max(decimals, 0));
-        if (index >= numberStyles.size()) {
-            numberStyles.resize(index + 1, 0);
+        std::vector<int>& styles = exponent ? exponentStyles : numberStyles;
+        if (index >= styles.size()) {
+            styles.resize(index + 1, 0);
         }
-        if (numberStyles[index] == 0) {
-            numberStyles[index] = add(index == 0 ? "0" : "0." + std::string(index, '0'));
+        if (styles[index] == 0) {
+            styles[index] =
+                add((index == 0 ? "0" : "0." + std::string(index, '0')) + (exponent ? "E+00" : ""));
         }
-        return numberStyles[index];
+        return styles[index];
     }
 
     int forDate() {
@@ -285,6 +285,17 @@ void WorkbookWriter::number(int column, std::string_view decimal, int decimals) 
     }
     reserve(CellMarkupBytes + decimal.size());
     beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals))]);
+    put(decimal);
+    put("</v></c>");
+}
+
+void WorkbookWriter::numberInExponentForm(int column, std::string_view decimal, int decimals) {
+    if (m_sampling) {
+        noteWidth(column, decimal.size());
+    }
+    reserve(CellMarkupBytes + decimal.size());
+    beginCell(column,
+              m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals, true))]);
     put(decimal);
     put("</v></c>");
 }

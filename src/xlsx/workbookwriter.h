@@ -51,9 +51,11 @@ public:
     /// Starts a row, 0-based; rows come in ascending order and may skip empty ones.
     void beginRow(std::int64_t row);
     void text(int column, std::string_view utf8);
-    /// A number given as a decimal ("-12.50"), shown with `decimals` digits after the point, or in the
-    /// general format when `decimals` is negative.
+    /// A number given as a decimal ("-12.50"), shown with `decimals` digits after the point.
     void number(int column, std::string_view decimal, int decimals);
+    /// A number given as a decimal ("3.22E-07"), shown in exponent form with `decimals` digits after the
+    /// point (0.00E+00).
+    void numberInExponentForm(int column, std::string_view decimal, int decimals);
     void number(int column, double value, int decimals);
     /// A date of the 1900 date system (1900-01-01 to 9999-12-31), shown as yyyy-mm-dd.
     void date(int column, int year, int month, int day);

@@ -106,6 +106,15 @@ void FakeExcelApplication::addSheet() {
     ++book.activeSheet;
 }
 
+void FakeExcelApplication::deleteSheet(int index) {
+    log(QStringLiteral("deleteSheet %1").arg(index));
+    FakeWorkbook& book = active();
+    book.sheets.erase(book.sheets.begin() + (index - 1));
+    if (book.activeSheet >= index - 1 && book.activeSheet > 0) {
+        --book.activeSheet;
+    }
+}
+
 int FakeExcelApplication::sheetCount() const {
     log(QStringLiteral("sheetCount"));
     return static_cast<int>(active().sheets.size());

@@ -36,6 +36,7 @@ public:
     void setDisplayAlerts(bool on) override;
     void setVisible(bool on) override;
     void quit() override;
+    void deleteSheet(int index) override;
     void openWorkbook(const QString& fileName, const platform::OpenOptions& options = {}) override;
     void addWorkbook() override;
     void saveActiveWorkbookAs(const QString& fileName) override;

@@ -1,8 +1,8 @@
 #include "import/importrun.h"
 
+#include "base/failure.h"
 #include "fakeexcel.h"
 #include "platform/apptitle.h"
-#include "base/failure.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "support/limitedfolder.h"

@@ -33,6 +33,7 @@ public:
     void setDisplayAlerts(bool) override {}
     void setVisible(bool) override {}
     void quit() override {}
+    void deleteSheet(int) override {}
     void openWorkbook(const QString&, const platform::OpenOptions& = {}) override {}
     void addWorkbook() override {}
     void saveActiveWorkbookAs(const QString&) override {}

@@ -323,7 +323,8 @@ TEST(FieldTyping, NumberFormatKeepsTheDecimalsOfTheText) {
     EXPECT_EQ(NumberDecimals("0.000"), 3);
     EXPECT_EQ(NumberDecimals(" .097 "), 3);
     EXPECT_EQ(NumberDecimals("10.970438003540039"), 13);
-    EXPECT_EQ(NumberDecimals("3.22E-07"), -1);
+    EXPECT_EQ(NumberDecimals("3.22E-07"), 2);
+    EXPECT_TRUE(InExponentForm("3.22E-07"));
 }
 
 TEST(FieldTyping, NumberValueIsThePlainDecimal) {

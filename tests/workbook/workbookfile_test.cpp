@@ -88,11 +88,9 @@ QString units(std::u16string text) {
     return QString::fromStdU16String(text);
 }
 
-QString numberFormat(int decimals) {
-    if (decimals < 0) {
-        return QStringLiteral("General");
-    }
-    return decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+QString numberFormat(int decimals, bool exponent = false) {
+    return (decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0')) +
+           (exponent ? QStringLiteral("E+00") : QString());
 }
 
 /// What a reader must see of a sheet: every non-empty cell with its type, value and number format.
@@ -106,7 +104,8 @@ QJsonArray expectedCells(const Sheet& sheet) {
                     break;
                 case CellKind::Number:
                     expected.append(cellRead(row, column, QStringLiteral("n"), text.toDouble(),
-                                             numberFormat(NumberDecimals(sheet.utf8(row, column)))));
+                                             numberFormat(NumberDecimals(sheet.utf8(row, column)),
+                                                          InExponentForm(sheet.utf8(row, column)))));
                     break;
                 case CellKind::Date:
                     expected.append(
