@@ -10,9 +10,10 @@ namespace quillbrook::workbook {
 
 namespace {
 
-constexpr int MaxSignificantDigits = 15;  // what the spreadsheet keeps of a number
-constexpr int MaxRoundTripDigits = 17;    // the most a double's shortest form needs
-constexpr int MaxDecimals = 30;           // the longest fraction a number format can show
+constexpr int MaxSignificantDigits = 15;       // what the spreadsheet keeps of a number
+constexpr int MaxWrittenDigits = 40;           // more digits than any program writes of a double
+constexpr std::size_t MaxShortestDigits = 17;  // the most a double's shortest form needs
+constexpr int MaxDecimals = 30;                // the longest fraction a number format can show
 constexpr double LargestNumber = 9.99999999999999e307;
 constexpr double SmallestNumber = 2.2250738585072014e-308;
 
@@ -109,8 +110,22 @@ std::string significantDigits(std::string_view integer, std::string_view fractio
     return digits.substr(first, digits.find_last_not_of('0') - first + 1);
 }
 
-/// Whether the decimal's value comes back from a double unchanged: 15 digits always do, 16 and 17 only when
-/// they are the double's shortest form.
+/// The significant digits of a double written with `digits` of them.
+std::string digitsOfDouble(double value, int digits) {
+    char form[64];
+    const auto written =
+        std::to_chars(form, form + sizeof form, value, std::chars_format::scientific, digits - 1);
+    const std::string_view mantissa = std::string_view(form, static_cast<std::size_t>(written.ptr - form))
+                                          .substr(0, std::string_view(form).find('e'));
+    const auto point = mantissa.find('.');
+    return significantDigits(mantissa.substr(0, point), point == std::string_view::npos
+                                                            ? std::string_view()
+                                                            : mantissa.substr(point + 1));
+}
+
+/// Whether the decimal's value comes back from a double unchanged: 15 digits always do; more only when the
+/// double written with as many digits gives them again, as the 17 digits of numpy and pandas and the 19 of
+/// a "%.18e" format do.
 bool keepsItsValue(std::string_view text, const Decimal& decimal) {
     const std::string digits = significantDigits(decimal.integer, decimal.fraction);
     double value = 0;
@@ -125,19 +140,10 @@ bool keepsItsValue(std::string_view text, const Decimal& decimal) {
     if (static_cast<int>(digits.size()) <= MaxSignificantDigits) {
         return true;
     }
-    if (static_cast<int>(digits.size()) > MaxRoundTripDigits) {
+    if (static_cast<int>(digits.size()) > MaxWrittenDigits) {
         return false;
     }
-    char shortest[32];
-    const auto written =
-        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
-    const std::string_view form(shortest, static_cast<std::size_t>(written.ptr - shortest));
-    const std::string_view mantissa = form.substr(0, form.find('e'));
-    const auto point = mantissa.find('.');
-    const std::string shortestDigits =
-        significantDigits(mantissa.substr(0, point),
-                          point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1));
-    return shortestDigits == digits;
+    return digitsOfDouble(value, static_cast<int>(digits.size())) == digits;
 }
 
 /// The field taken as a number, or as one of the texts that look like one.
@@ -157,13 +163,11 @@ FieldType typeNumeric(std::string_view text) {
         return {CellKind::Text, false};
     }
     const bool leadingZero = decimal.integer.size() > 1 && decimal.integer.front() == '0';
-    const bool negativeZero =
-        decimal.negative && significantDigits(decimal.integer, decimal.fraction).empty();
     const bool tooManyDecimals =
         !decimal.exponent && decimal.fraction.size() > static_cast<std::size_t>(MaxDecimals);
     const bool integerTooLong = !decimal.point && !decimal.exponent &&
                                 decimal.integer.size() > static_cast<std::size_t>(MaxSignificantDigits);
-    if (leadingZero || negativeZero || tooManyDecimals || integerTooLong || !keepsItsValue(value, decimal)) {
+    if (leadingZero || tooManyDecimals || integerTooLong || !keepsItsValue(value, decimal)) {
         // It reads as a number but would not come back as written.
         return {CellKind::NumberText, false};
     }
@@ -289,6 +293,22 @@ bool InExponentForm(std::string_view text) {
 
 std::string NumberValue(std::string_view text) {
     const std::string_view value = trimmed(text);
+    Decimal decimal;
+    if (parseDecimal(value, decimal)) {
+        const std::string digits = significantDigits(decimal.integer, decimal.fraction);
+        // Zero has no sign in a spreadsheet; more digits than a double's shortest form are its noise.
+        if (digits.empty()) {
+            return "0";
+        }
+        if (digits.size() > MaxShortestDigits) {
+            double number = 0;
+            std::from_chars(value.data() + (decimal.negative ? 1 : 0), value.data() + value.size(), number);
+            char shortest[32];
+            const auto written =
+                std::to_chars(shortest, shortest + sizeof shortest, decimal.negative ? -number : number);
+            return std::string(shortest, written.ptr);
+        }
+    }
     std::string out;
     out.reserve(value.size() + 1);
     std::size_t at = 0;

@@ -219,13 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"SixteenDigits", "1234567890123456", CellKind::NumberText},
         TypingCase{"SixteenDigitsThatRoundTrip", "1234567890.123456", CellKind::Number},
         TypingCase{"SeventeenDigitsOfAFloat", "10.970438003540039", CellKind::Number},
-        TypingCase{"SeventeenDigitsThatDoNotRoundTrip", "0.10000000000000001", CellKind::NumberText},
-        TypingCase{"EighteenDigits", "1.23456789012345678", CellKind::NumberText},
+        TypingCase{"SeventeenDigitsOfTheDoubleOfATenth", "0.10000000000000001", CellKind::Number},
+        TypingCase{"SeventeenDigitsPadded", "  0.94748803176461716     ", CellKind::Number},
+        TypingCase{"NineteenDigitsOfAPercentEFormat", "-3.234632000000000063e-01", CellKind::Number},
+        TypingCase{"EighteenDigitsNoDoubleHas", "1.23456789012345678", CellKind::NumberText},
         TypingCase{"TrailingZeroDecimals", "1.50", CellKind::Number},
         TypingCase{"NegativeFraction", "-0.5", CellKind::Number},
         TypingCase{"LoneZero", "0", CellKind::Number},
         TypingCase{"LeadingZerosOfAFractionAreNotSignificant", "0.000000000000001", CellKind::Number},
-        TypingCase{"NegativeZero", "-0", CellKind::NumberText},
+        TypingCase{"NegativeZero", "-0", CellKind::Number},
+        TypingCase{"NegativeZeroWithDecimals", "-0.00", CellKind::Number},
         TypingCase{"ExponentWithoutSignOrPointIsACode", "1e5", CellKind::NumberText},
         TypingCase{"SignedExponent", "3.22E-07", CellKind::Number},
         TypingCase{"NumpyExponent", "1e-05", CellKind::Number},
@@ -331,6 +334,8 @@ TEST(FieldTyping, NumberValueIsThePlainDecimal) {
     EXPECT_EQ(NumberValue(" .097 "), "0.097");
     EXPECT_EQ(NumberValue("-.5"), "-0.5");
     EXPECT_EQ(NumberValue("3.22E-07"), "3.22E-07");
+    EXPECT_EQ(NumberValue("-0.00"), "0");
+    EXPECT_EQ(NumberValue("-3.234632000000000063e-01"), "-0.3234632");
 }
 
 // The limits are the real ones; the files stay small because their fields are short.

@@ -200,7 +200,7 @@ TEST(SaveXlsx, HardCellsReadBackExactly) {
         {"4-byte UTF-8", "\xF0\x9F\x98\x80\xF0\x90\x8D\x88", text(QStringLiteral("\U0001F600\U00010348"))},
         {"32,767 characters", std::string(32767, 'w'), text(QString(32767, u'w'))},
         {"32,767 escaped characters", std::string(32767, '\x01'), text(QString(32767, QChar(1)))},
-        {"negative zero", "-0", text(QStringLiteral("-0"))},
+        {"negative zero, which a spreadsheet holds as zero", "-0", number(0.0, 0)},
         {"number without decimals", "-123456789012345", number(-123456789012345.0, 0)},
         {"number with 15 decimals", "0.123456789012345", number(0.123456789012345, 15)},
         {"number with trailing zeros", "2.50", number(2.5, 2)},
