@@ -127,6 +127,11 @@ std::string digitsOfDouble(double value, int digits) {
 /// double written with as many digits gives them again, as the 17 digits of numpy and pandas and the 19 of
 /// a "%.18e" format do.
 bool keepsItsValue(std::string_view text, const Decimal& decimal) {
+    // Most numbers are plain decimals of few digits, well inside the range: nothing needs parsing.
+    if (!decimal.exponent &&
+        decimal.integer.size() + decimal.fraction.size() <= static_cast<std::size_t>(MaxSignificantDigits)) {
+        return true;
+    }
     const std::string digits = significantDigits(decimal.integer, decimal.fraction);
     double value = 0;
     const char* begin = text.data() + (decimal.negative ? 1 : 0);
