@@ -302,8 +302,16 @@ void ImportRun::separateSheetMode() {
         QString tempPath;
         bool written = true;
         if (m_options.sourceColumn) {
+            csv::CsvLosses lost;
             written = m_trap.step(196, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                      m_trap.step(198, [&] { writeWithSourceColumn(pieces, tempPath, path); });
+                      m_trap.step(198, [&] { lost = writeWithSourceColumn(pieces, tempPath, path); });
+            // What fits was written and still gets its sheet; only what was left out is told.
+            if (written && lost.any()) {
+                m_trap.step(198, [&] {
+                    throw base::Failure(base::FailureNumber::ApplicationDefined,
+                                        csv::LossDescription(FileNameOf(path), lost, csv::SheetLimits{}));
+                });
+            }
         } else {
             for (std::size_t index = 0; index < pieces.size() && written; ++index) {
                 written = m_trap.step(196, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
@@ -354,16 +362,13 @@ void ImportRun::separateSheetMode() {
     });
 }
 
-void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                      const QString& path) {
+csv::CsvLosses ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+                                                const QString& path) {
     const auto stream = m_ports.fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
     JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false, m_options.delimiter);
     const csv::CsvLosses lost = rows.append(pieces, *stream, path);
     stream->close();
-    if (lost.any()) {
-        throw base::Failure(base::FailureNumber::ApplicationDefined,
-                            csv::LossDescription(FileNameOf(path), lost, rows.limits()));
-    }
+    return lost;
 }
 
 void ImportRun::nameNewSheet(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csv/sheetlimits.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
 #include "platform/tempfolder.h"
@@ -99,9 +100,10 @@ private:
     /// current path could not be read, so the file must be left out.
     bool beginFile(FileScope& scope, int position, int firstLine, QString& path);
     void nameNewSheet(const QString& path);
-    /// Writes one file's rows to the temporary file as CSV, each behind its source column.
-    void writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                               const QString& path);
+    /// Writes one file's rows to the temporary file as CSV, each behind its source column. @return what
+    /// did not fit the sheet.
+    csv::CsvLosses writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+                                         const QString& path);
     void discardHiddenInstances() noexcept;
 
     platform::Ports& m_ports;

@@ -221,10 +221,13 @@ def check_row_limit(program, folder):
                 "quillbrook-import: {2}: 'later.csv' does not fit in one worksheet ({1}), so nothing of "
                 "'later.csv' was loaded. Left out: rows 1 to 2 (2 rows).\n").format(big, limits, later)
     check(result.returncode == 1 and result.stderr.decode() == expected, result.stderr)
-    result = run(program, "--separate-sheets", "-o", output, big)
-    check(result.returncode == 1 and len(result.stderr.splitlines()) == 1, result.stderr)
-    check(b"so only what fits was loaded. Left out: rows 1,048,577 to 1,048,578 (2 rows)." in result.stderr,
-          result.stderr)
+    for source in ([], ["--source-column"]):
+        result = run(program, "--separate-sheets", *source, "-o", output, big)
+        check(result.returncode == 1 and len(result.stderr.splitlines()) == 1, result.stderr)
+        check(b"so only what fits was loaded. Left out: rows 1,048,577 to 1,048,578 (2 rows)." in result.stderr,
+              result.stderr)
+        sheet = openpyxl.load_workbook(output, read_only=True)["big.csv"]
+        check(sheet.max_row == 1048576, "{}: {} rows kept".format(source, sheet.max_row))
 
 
 def main():
