@@ -286,8 +286,11 @@ int NumberDecimals(std::string_view text) {
     if (!parseDecimal(trimmed(text), decimal)) {
         return 0;
     }
-    const auto digits = static_cast<int>(significantDigits(decimal.integer, decimal.fraction).size());
     const auto decimals = static_cast<int>(decimal.fraction.size());
+    if (decimal.integer.size() + decimal.fraction.size() <= static_cast<std::size_t>(MaxSignificantDigits)) {
+        return decimals;
+    }
+    const auto digits = static_cast<int>(significantDigits(decimal.integer, decimal.fraction).size());
     // Beyond 15 significant digits the spreadsheet shows zeros, so those places are not shown.
     return digits > MaxSignificantDigits ? std::max(decimals - (digits - MaxSignificantDigits), 0) : decimals;
 }
@@ -298,6 +301,11 @@ bool InExponentForm(std::string_view text) {
 
 std::string NumberValue(std::string_view text) {
     const std::string_view value = trimmed(text);
+    // Most numbers are written as the file format reads them already.
+    if (value.size() == text.size() && !value.empty() && isDigit(value.front()) &&
+        value.size() <= MaxShortestDigits && (value.front() != '0' || value.size() == 1 || value[1] == '.')) {
+        return std::string(text);
+    }
     Decimal decimal;
     if (parseDecimal(value, decimal)) {
         const std::string digits = significantDigits(decimal.integer, decimal.fraction);
