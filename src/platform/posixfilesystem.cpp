@@ -174,7 +174,8 @@ int PosixFileSystem::attributes(const QString& path) {
 
 bool PosixFileSystem::isFolder(const QString& path) {
     struct stat status {};
-    return !path.isEmpty() && ::stat(base::EncodePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return !path.isEmpty() && ::stat(base::EncodePath(path).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
 }
 
 QStringList PosixFileSystem::fileNames(const QString& folder) {

@@ -1,9 +1,9 @@
 #include "textstreams.h"
 
-#include "text/codepage.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
 #include "posixfilesystem.h"
+#include "text/codepage.h"
 #include "text/textinput.h"
 
 #include <QByteArray>
@@ -165,7 +165,8 @@ private:
 bool startsBigEndian(const QString& path) {
     try {
         text::RegularFile file(path);
-        return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf16LE).encoding == text::TextEncoding::Utf16BE;
+        return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf16LE).encoding ==
+               text::TextEncoding::Utf16BE;
     } catch (const base::Failure&) {
         return false;  // unreadable: the common layout
     }

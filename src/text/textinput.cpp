@@ -1,8 +1,8 @@
 #include "text/textinput.h"
 
-#include "text/codepage.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "text/codepage.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

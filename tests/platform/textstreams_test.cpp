@@ -1,7 +1,7 @@
 #include "platform/textstreams.h"
 
-#include "text/codepage.h"
 #include "base/failure.h"
+#include "text/codepage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

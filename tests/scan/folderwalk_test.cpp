@@ -5,9 +5,9 @@
 #include "scantree.h"
 #include "scriptedfilesystem.h"
 
-#include "platform/errorbox.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 

@@ -3,8 +3,8 @@
 #include "scantree.h"
 #include "scriptedfilesystem.h"
 
-#include "platform/excel.h"
 #include "base/failure.h"
+#include "platform/excel.h"
 #include "platform/ports.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"

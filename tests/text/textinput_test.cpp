@@ -1,8 +1,8 @@
 #include "text/textinput.h"
 
-#include "text/codepage.h"
 #include "base/failure.h"
 #include "support/testfiles.h"
+#include "text/codepage.h"
 
 #include <QElapsedTimer>
 #include <QFile>

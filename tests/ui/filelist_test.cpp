@@ -1,5 +1,5 @@
-#include "platform/errorbox.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 #include "platform/settings.h"
 #include "shownform.h"
 #include "testports.h"
