@@ -2,14 +2,14 @@
 
 #include "app/appicon.h"
 #include "app/samplefiles.h"
+#include "base/failure.h"
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
-#include "text/characters.h"
 #include "platform/errorbox.h"
-#include "base/failure.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
-#include "text/textinput.h"
+#include "text/characters.h"
+#include "text/regularfile.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -101,7 +101,7 @@ QCursor LoadPointerImage(const QString& path) {
     const QImage image = reader.read();
     if (image.isNull()) {
         throw base::Failure(base::FailureNumber::InvalidCall,
-                                path + QStringLiteral(": ") + reader.errorString());
+                            path + QStringLiteral(": ") + reader.errorString());
     }
     const QPoint hotSpot = curHotSpot(bytes);
     return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());

@@ -1,10 +1,12 @@
 #include "textstreams.h"
 
-#include "text/codepage.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
 #include "posixfilesystem.h"
-#include "text/textinput.h"
+#include "text/codepage.h"
+#include "text/regularfile.h"
+#include "text/textdecoder.h"
+#include "text/textencoding.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -165,7 +167,8 @@ private:
 bool startsBigEndian(const QString& path) {
     try {
         text::RegularFile file(path);
-        return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf16LE).encoding == text::TextEncoding::Utf16BE;
+        return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf16LE).encoding ==
+               text::TextEncoding::Utf16BE;
     } catch (const base::Failure&) {
         return false;  // unreadable: the common layout
     }

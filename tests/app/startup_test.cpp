@@ -3,7 +3,7 @@
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "text/textinput.h"
+#include "text/regularfile.h"
 #include "ui/form1.h"
 #include "ui/testports.h"
 
