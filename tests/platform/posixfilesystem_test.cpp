@@ -2,7 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
-#include "scan/scantree.h"
+#include "support/scantree.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +116,10 @@ TEST_F(PosixFileSystemTest, FolderObjectIdentifiesTheFolderThroughLinks) {
     EXPECT_EQ(std::make_pair(direct.device, direct.inode), std::make_pair(linked.device, linked.inode));
     EXPECT_FALSE(direct.isRootFolder);
     EXPECT_TRUE(fileSystem.getFolder(QStringLiteral("/")).isRootFolder);
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("gone")); }), base::FailureNumber::PathNotFound);
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("file")); }), base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("gone")); }),
+              base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("file")); }),
+              base::FailureNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, SubFoldersAreFoldersAndLinksToFoldersSortedIgnoringCase) {
@@ -133,7 +135,8 @@ TEST_F(PosixFileSystemTest, FileNamesAreRegularFilesAndLinksToThemTiesByExactNam
     everyKind();
     EXPECT_EQ(fileSystem.fileNames(tree.root()),
               QStringList({".dotfile", "a.csv", "B.csv", "b.csv", "file", "linkfile"}));
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }), base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }),
+              base::FailureNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, OneReadGivesBothListings) {

@@ -2,12 +2,12 @@
 
 #include "scan/folderlisting.h"
 
-#include "scantree.h"
 #include "scriptedfilesystem.h"
+#include "support/scantree.h"
 
-#include "platform/errorbox.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 

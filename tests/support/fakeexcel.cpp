@@ -1,4 +1,4 @@
-#include "fakeexcel.h"
+#include "support/fakeexcel.h"
 
 #include "base/failure.h"
 #include "text/textdecoder.h"
