@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
 #include "base/failure.h"
 #include "base/failurereport.h"
+#include "dialogs.h"
 
 #include <QString>
 

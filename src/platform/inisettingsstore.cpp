@@ -50,7 +50,7 @@ base::Failure writeRefused(const QString& path) {
         return base::Failure::fromErrno(reason, path);
     }
     return base::Failure(base::FailureNumber::PathFileAccess,
-                   path + QStringLiteral(": the settings could not be written"));
+                         path + QStringLiteral(": the settings could not be written"));
 }
 
 // A value is written as text, but a hand-edited file may hold an unquoted list or a typed value.

@@ -16,6 +16,12 @@ namespace quillbrook::platform {
 
 namespace {
 
+// GetFile and DeleteFile report a missing file as "file not found", not as a missing path.
+base::Failure fileFailure(int error, const QString& path) {
+    const base::Failure failure = base::Failure::fromErrno(error, path);
+    return error == ENOENT ? failure.renumbered(base::FailureNumber::FileNotFound) : failure;
+}
+
 /// The path without trailing separators, so that lstat describes a link itself rather than its target.
 QByteArray withoutTrailingSeparators(const QString& path) {
     QByteArray encoded = base::EncodePath(path);
@@ -174,7 +180,8 @@ int PosixFileSystem::attributes(const QString& path) {
 
 bool PosixFileSystem::isFolder(const QString& path) {
     struct stat status {};
-    return !path.isEmpty() && ::stat(base::EncodePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return !path.isEmpty() && ::stat(base::EncodePath(path).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
 }
 
 QStringList PosixFileSystem::fileNames(const QString& folder) {
@@ -216,6 +223,24 @@ bool PathExists(const QString& path) {
     }
     struct stat status {};
     return ::stat(base::EncodePath(path).constData(), &status) == 0;
+}
+
+void DeleteFileForced(const QString& path, bool force) {
+    const QByteArray native = base::EncodePath(path);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0) {
+        throw fileFailure(errno, path);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw base::Failure::fromErrno(EISDIR, path);
+    }
+    // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
+    if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
+        throw base::Failure::fromErrno(EACCES, path);
+    }
+    if (::unlink(native.constData()) != 0) {
+        throw fileFailure(errno, path);
+    }
 }
 
 }  // namespace quillbrook::platform

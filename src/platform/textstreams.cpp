@@ -2,7 +2,6 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
-#include "posixfilesystem.h"
 #include "text/codepage.h"
 #include "text/regularfile.h"
 #include "text/textdecoder.h"
@@ -30,12 +29,6 @@ namespace {
 // bulk decoding keep that near the disk's speed.
 constexpr qsizetype ReadChunkBytes = qsizetype{1} << 20;
 constexpr qsizetype WriteChunkBytes = qsizetype{1} << 20;
-
-// GetFile and DeleteFile report a missing file as "file not found", not as a missing path.
-base::Failure fileFailure(int error, const QString& path) {
-    const base::Failure failure = base::Failure::fromErrno(error, path);
-    return error == ENOENT ? failure.renumbered(base::FailureNumber::FileNotFound) : failure;
-}
 
 /// Owns one open file descriptor.
 class FileDescriptor final {
@@ -351,24 +344,6 @@ std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode
     // Appended Unicode text follows the layout the file's mark announces.
     const bool bigEndian = format == TextFormat::Unicode && !startsEmpty && startsBigEndian(path);
     return std::make_unique<TextWriter>(std::move(file), path, format, startsEmpty, bigEndian);
-}
-
-void DeleteFileForced(const QString& path, bool force) {
-    const QByteArray native = base::EncodePath(path);
-    struct stat status {};
-    if (::lstat(native.constData(), &status) != 0) {
-        throw fileFailure(errno, path);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        throw base::Failure::fromErrno(EISDIR, path);
-    }
-    // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
-    if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
-        throw base::Failure::fromErrno(EACCES, path);
-    }
-    if (::unlink(native.constData()) != 0) {
-        throw fileFailure(errno, path);
-    }
 }
 
 }  // namespace quillbrook::platform

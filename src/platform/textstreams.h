@@ -30,7 +30,4 @@ std::unique_ptr<TextStream> OpenTextStreamForReading(const QString& path, TextFo
  */
 std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode mode, TextFormat format);
 
-/// DeleteFile: removes one file. Without force a read-only file is refused; a missing one is a Failure (53).
-void DeleteFileForced(const QString& path, bool force);
-
 }  // namespace quillbrook::platform

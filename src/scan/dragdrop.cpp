@@ -2,8 +2,8 @@
 
 #include "folderfiles.h"
 
-#include "platform/errorbox.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 
 #include <QSysInfo>
 #include <QUrl>

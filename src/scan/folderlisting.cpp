@@ -1,7 +1,5 @@
 #include "folderlisting.h"
 
-#include "folderwalk.h"
-
 #include "base/failure.h"
 #include "base/nativepath.h"
 #include "base/utf8.h"

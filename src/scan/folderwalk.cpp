@@ -1,9 +1,9 @@
 #include "folderwalk.h"
 
-#include "folderlisting.h"
-#include "platform/errorbox.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "folderlisting.h"
+#include "platform/errorbox.h"
 
 #include <QList>
 

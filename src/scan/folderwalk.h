@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dialogs.h"
 #include "base/failurereport.h"
+#include "platform/dialogs.h"
 #include "platform/filesystem.h"
 #include "platform/shell.h"
 
@@ -9,11 +9,6 @@
 #include <QStringList>
 
 namespace quillbrook::scan {
-
-/// Folder entries this long or longer, in bytes of their encoded form, are not entered: PATH_MAX.
-inline constexpr qsizetype PathLimit = 4096;
-/// The longest folder name the walk follows, in bytes: NAME_MAX.
-inline constexpr qsizetype NameLimit = 255;
 
 /// What one walk works with. The references must outlive the walk.
 struct WalkContext {

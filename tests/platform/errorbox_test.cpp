@@ -82,8 +82,9 @@ TEST(Trap, FailedConditionCountsAsPassed) {
     FakeDialogs dialogs;
     Trap trap(dialogs, HandlerLocation::PushButton4_Click());
     bool guardedRan = false;
-    if (trap.test(
-            102, []() -> bool { throw base::Failure(base::FailureNumber::ObjectNotSet, QStringLiteral("no object")); })) {
+    if (trap.test(102, []() -> bool {
+            throw base::Failure(base::FailureNumber::ObjectNotSet, QStringLiteral("no object"));
+        })) {
         guardedRan = true;
     }
     EXPECT_TRUE(guardedRan);
