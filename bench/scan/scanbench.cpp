@@ -12,8 +12,8 @@
 #include "scan/folderwalk.h"
 #include "scan/scansession.h"
 
-#include "platform/excel.h"
 #include "base/failure.h"
+#include "platform/excel.h"
 #include "platform/ports.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "samplefiles.h"
 
+#include "base/failure.h"
 #include "platform/apptitle.h"
 #include "platform/dialogs.h"
 #include "platform/errorbox.h"
-#include "base/failure.h"
 #include "scan/folderlisting.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "addfiles.h"
 
+#include "base/paths.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "base/paths.h"
 #include "platform/ports.h"
 
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "celltyping.h"
 #include "workbook.h"
 
-#include "csv/csvfield.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "csv/csvfield.h"
 #include "platform/replacingfile.h"
 #include "xlsx/workbookwriter.h"
 
