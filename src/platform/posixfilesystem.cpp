@@ -16,12 +16,6 @@ namespace quillbrook::platform {
 
 namespace {
 
-// GetFile and DeleteFile report a missing file as "file not found", not as a missing path.
-base::Failure fileFailure(int error, const QString& path) {
-    const base::Failure failure = base::Failure::fromErrno(error, path);
-    return error == ENOENT ? failure.renumbered(base::FailureNumber::FileNotFound) : failure;
-}
-
 /// The path without trailing separators, so that lstat describes a link itself rather than its target.
 QByteArray withoutTrailingSeparators(const QString& path) {
     QByteArray encoded = base::EncodePath(path);
@@ -229,7 +223,7 @@ void DeleteFileForced(const QString& path, bool force) {
     const QByteArray native = base::EncodePath(path);
     struct stat status {};
     if (::lstat(native.constData(), &status) != 0) {
-        throw fileFailure(errno, path);
+        throw base::Failure::fromErrno(errno, path).missingAsFileNotFound();
     }
     if (S_ISDIR(status.st_mode)) {
         throw base::Failure::fromErrno(EISDIR, path);
@@ -239,7 +233,7 @@ void DeleteFileForced(const QString& path, bool force) {
         throw base::Failure::fromErrno(EACCES, path);
     }
     if (::unlink(native.constData()) != 0) {
-        throw fileFailure(errno, path);
+        throw base::Failure::fromErrno(errno, path).missingAsFileNotFound();
     }
 }
 

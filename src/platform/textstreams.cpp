@@ -322,11 +322,7 @@ std::unique_ptr<TextStream> OpenTextStreamForReading(const QString& path, TextFo
     try {
         return std::make_unique<ReadingStream>(path, format);
     } catch (const base::Failure& failure) {
-        // GetFile reports any missing file as "file not found", not as a missing path.
-        if (failure.number() == base::FailureNumber::PathNotFound) {
-            throw base::Failure(base::FailureNumber::FileNotFound, failure.description());
-        }
-        throw;
+        throw failure.missingAsFileNotFound();
     }
 }
 

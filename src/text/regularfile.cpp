@@ -15,6 +15,11 @@ namespace quillbrook::text {
 
 namespace {
 
+base::Failure notRegularFile(const QString& path, const QString& kind) {
+    return base::Failure::aboutFile(path, QStringLiteral("Is %1, not a regular file").arg(kind),
+                                    base::FailureNumber::PathFileAccess);
+}
+
 /// Throws unless status describes a regular file.
 void requireRegular(const struct stat& status, const QString& path) {
     if (S_ISREG(status.st_mode)) {
@@ -28,7 +33,7 @@ void requireRegular(const struct stat& status, const QString& path) {
                          : S_ISBLK(status.st_mode)  ? QStringLiteral("a block device")
                          : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
                                                     : QStringLiteral("something else");
-    throw base::Failure(base::FailureNumber::PathFileAccess, NotRegularFileText(path, kind));
+    throw notRegularFile(path, kind);
 }
 
 }  // namespace
@@ -55,7 +60,7 @@ qsizetype MemoryBytes::read(char* into, qsizetype size) {
 }
 
 QString NotRegularFileText(const QString& path, const QString& kind) {
-    return QStringLiteral("%1: Is %2, not a regular file").arg(path, kind);
+    return notRegularFile(path, kind).description();
 }
 
 RegularFile::RegularFile(const QString& path) : m_path(path) {

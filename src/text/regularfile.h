@@ -54,7 +54,8 @@ private:
     int m_descriptor = -1;
 };
 
-/// The failure text for a path that is there but not a regular file, naming what it is instead.
+/// The failure text for a path that is there but not a regular file, naming what it is instead (the file as
+/// ShownPath shows it).
 QString NotRegularFileText(const QString& path, const QString& kind);
 
 /// Reads a whole regular file (see RegularFile for what is refused).

@@ -1,6 +1,7 @@
 #include "text/regularfile.h"
 
 #include "base/failure.h"
+#include "base/nativepath.h"
 #include "support/testfiles.h"
 #include "text/textdecoder.h"
 #include "text/textencoding.h"
@@ -56,6 +57,18 @@ TEST_F(RegularFiles, FifosDevicesAndFoldersAreRefusedAtOnceNamingTheFile) {
     EXPECT_EQ(refusal(m_folder.path()).description(),
               m_folder.path() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_THROW(ReadWholeFile(fifo), base::Failure);
+}
+
+TEST_F(RegularFiles, ANameThatIsNotUtf8IsShownWithReplacementCharacters) {
+    const QByteArray native = QFile::encodeName(m_folder.path()) + "/caf\xE9.csv";
+    ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+    const QString fifo = base::DecodePath(native);
+
+    const base::Failure refused = refusal(fifo);
+    EXPECT_EQ(refused.description(),
+              m_folder.path() + QStringLiteral(u"/caf\uFFFD.csv: Is a FIFO, not a regular file"));
+    EXPECT_EQ(refused.path(), fifo);
+    EXPECT_EQ(refused.reason(), QStringLiteral("Is a FIFO, not a regular file"));
 }
 
 TEST_F(RegularFiles, MissingFileIsPathNotFound) {
