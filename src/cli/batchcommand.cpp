@@ -1,5 +1,7 @@
 #include "batchcommand.h"
 
+#include "base/failure.h"
+#include "base/paths.h"
 #include "cli/batchports.h"
 #include "import/importrun.h"
 #include "platform/errorbox.h"
@@ -15,14 +17,6 @@
 namespace quillbrook::cli {
 
 namespace {
-
-/// A folder named with trailing separators keeps none, so the walk's joined paths stay clean; "/" stays.
-QString WithoutTrailingSeparators(QString folder) {
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    return folder;
-}
 
 /// The parts of one batch run, wired as the window's commands see theirs.
 struct BatchRun {
@@ -54,7 +48,7 @@ bool CollectPaths(const BatchOptions& options, BatchRun& run) {
         }
         const int countBefore = list.count();
         scan::CollectFolderFiles(scan::WalkContext{run.ports.fileSystem, run.shell, run.reporter},
-                                 WithoutTrailingSeparators(path), pattern, &trap,
+                                 base::WithoutTrailingSeparators(path), pattern, &trap,
                                  [&list](const QString& file) { list.add(file); });
         if (list.count() == countBefore) {
             run.reporter.tell(path, NoMatchingFilesText(pattern));
@@ -118,7 +112,7 @@ bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE*
     } catch (const std::exception&) {
         run.reporter.tell(
             output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output,
-            platform::CurrentFailureDescription());
+            base::CurrentFailureDescription());
     }
     return false;
 }

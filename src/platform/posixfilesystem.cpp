@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/paths.h"
 #include "textstreams.h"
 
 #include <dirent.h>
@@ -18,11 +19,7 @@ namespace {
 
 /// The path without trailing separators, so that lstat describes a link itself rather than its target.
 QByteArray withoutTrailingSeparators(const QString& path) {
-    QByteArray encoded = base::EncodePath(path);
-    while (encoded.size() > 1 && encoded.endsWith('/')) {
-        encoded.chop(1);
-    }
-    return encoded;
+    return base::EncodePath(base::WithoutTrailingSeparators(path));
 }
 
 bool isHiddenName(const QByteArray& encodedPath) {
