@@ -13,7 +13,4 @@ namespace quillbrook::base {
  */
 QString CollapseBackslashes(const QString& path, QChar separator = QLatin1Char('/'));
 
-/// The path without the separators at its end; "/" alone stays.
-QString WithoutTrailingSeparators(QString path);
-
 }  // namespace quillbrook::base

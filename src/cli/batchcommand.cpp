@@ -1,7 +1,6 @@
 #include "batchcommand.h"
 
 #include "base/failure.h"
-#include "base/paths.h"
 #include "cli/batchports.h"
 #include "import/importrun.h"
 #include "platform/errorbox.h"
@@ -17,6 +16,14 @@
 namespace quillbrook::cli {
 
 namespace {
+
+/// A folder named with trailing separators keeps none, so the walk's joined paths stay clean; "/" stays.
+QString WithoutTrailingSeparators(QString folder) {
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    return folder;
+}
 
 /// The parts of one batch run, wired as the window's commands see theirs.
 struct BatchRun {
@@ -48,7 +55,7 @@ bool CollectPaths(const BatchOptions& options, BatchRun& run) {
         }
         const int countBefore = list.count();
         scan::CollectFolderFiles(scan::WalkContext{run.ports.fileSystem, run.shell, run.reporter},
-                                 base::WithoutTrailingSeparators(path), pattern, &trap,
+                                 WithoutTrailingSeparators(path), pattern, &trap,
                                  [&list](const QString& file) { list.add(file); });
         if (list.count() == countBefore) {
             run.reporter.tell(path, NoMatchingFilesText(pattern));

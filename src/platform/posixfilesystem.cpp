@@ -2,7 +2,6 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
-#include "base/paths.h"
 #include "textstreams.h"
 
 #include <dirent.h>
@@ -19,7 +18,11 @@ namespace {
 
 /// The path without trailing separators, so that lstat describes a link itself rather than its target.
 QByteArray withoutTrailingSeparators(const QString& path) {
-    return base::EncodePath(base::WithoutTrailingSeparators(path));
+    QByteArray encoded = base::EncodePath(path);
+    while (encoded.size() > 1 && encoded.endsWith('/')) {
+        encoded.chop(1);
+    }
+    return encoded;
 }
 
 bool isHiddenName(const QByteArray& encodedPath) {

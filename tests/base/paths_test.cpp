@@ -45,12 +45,5 @@ TEST(CollapseBackslashes, DefaultsToSlash) {
     EXPECT_EQ(CollapseBackslashes(QStringLiteral("//tmp//x")), QStringLiteral("/tmp/x"));
 }
 
-TEST(WithoutTrailingSeparators, DropsEveryTrailingSeparatorButARootAlone) {
-    EXPECT_EQ(WithoutTrailingSeparators(QStringLiteral("/data/csv///")), QStringLiteral("/data/csv"));
-    EXPECT_EQ(WithoutTrailingSeparators(QStringLiteral("/data/csv")), QStringLiteral("/data/csv"));
-    EXPECT_EQ(WithoutTrailingSeparators(QStringLiteral("///")), QStringLiteral("/"));
-    EXPECT_EQ(WithoutTrailingSeparators(QString()), QString());
-}
-
 }  // namespace
 }  // namespace quillbrook::base
