@@ -2,7 +2,7 @@
 
 #include "csv/csvfield.h"
 #include "csv/csvsplitter.h"
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 #include <string>
 

@@ -4,7 +4,9 @@
 #include "columnkinds.h"
 
 #include "csv/csvsplitter.h"
-#include "text/textinput.h"
+#include "text/regularfile.h"
+#include "text/textdecoder.h"
+#include "text/textencoding.h"
 
 #include <string>
 

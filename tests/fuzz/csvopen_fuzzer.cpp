@@ -3,7 +3,7 @@
 #include "base/failure.h"
 #include "csv/csvfield.h"
 #include "fuzzsupport.h"
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 #include "workbook/csvreader.h"
 
 #include <string>

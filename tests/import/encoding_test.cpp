@@ -2,7 +2,7 @@
 
 #include "base/failure.h"
 #include "encodingcases.h"
-#include "fakeexcel.h"
+#include "support/fakeexcel.h"
 #include "support/testfiles.h"
 #include "text/codepage.h"
 

@@ -2,7 +2,9 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
-#include "scan/scantree.h"
+#include "support/scantree.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,37 @@ TEST_F(PosixFileSystemTest, TextStreamsAndDeletionReachTheFile) {
     reader->close();
     fileSystem.deleteFile(path, true);
     EXPECT_FALSE(PathExists(path));
+}
+
+TEST_F(PosixFileSystemTest, DeleteFileRemovesTheFile) {
+    const QString path = tree.path("1.csv");
+    tree.file("1.csv");
+    DeleteFileForced(path, false);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(PosixFileSystemTest, DeleteFileReportsAMissingFileAsFileNotFound) {
+    try {
+        DeleteFileForced(tree.path("1.csv"), true);
+        FAIL() << "no failure";
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::FileNotFound);
+    }
+}
+
+TEST_F(PosixFileSystemTest, DeleteFileNeedsForceForAReadOnlyFile) {
+    const QString path = tree.path("1.csv");
+    tree.file("1.csv");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    try {
+        DeleteFileForced(path, false);
+        FAIL() << "no failure";
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
+    }
+    EXPECT_TRUE(QFile::exists(path));
+    DeleteFileForced(path, true);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace

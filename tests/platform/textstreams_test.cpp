@@ -411,37 +411,5 @@ TEST(TextStream, CloseReportsAFullDisk) {
     }
 }
 
-TEST(DeleteFile, RemovesTheFile) {
-    Files files;
-    const QString path = files.create("1.csv", "x");
-    DeleteFileForced(path, false);
-    EXPECT_FALSE(QFile::exists(path));
-}
-
-TEST(DeleteFile, MissingFileIsFileNotFound) {
-    Files files;
-    try {
-        DeleteFileForced(files.path("1.csv"), true);
-        FAIL() << "no failure";
-    } catch (const base::Failure& failure) {
-        EXPECT_EQ(failure.number(), base::FailureNumber::FileNotFound);
-    }
-}
-
-TEST(DeleteFile, ReadOnlyFileNeedsForce) {
-    Files files;
-    const QString path = files.create("1.csv", "x");
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    try {
-        DeleteFileForced(path, false);
-        FAIL() << "no failure";
-    } catch (const base::Failure& failure) {
-        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
-    }
-    EXPECT_TRUE(QFile::exists(path));
-    DeleteFileForced(path, true);
-    EXPECT_FALSE(QFile::exists(path));
-}
-
 }  // namespace
 }  // namespace quillbrook::platform

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scantree.h"
 #include "scriptedfilesystem.h"
+#include "support/scantree.h"
 
 #include "base/failure.h"
 #include "platform/excel.h"
