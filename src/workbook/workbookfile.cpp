@@ -3,10 +3,10 @@
 #include "celltyping.h"
 #include "workbook.h"
 
-#include "csv/csvfield.h"
 #include "base/failure.h"
-#include "base/nativepath.h"
+#include "csv/csvfield.h"
 #include "platform/replacingfile.h"
+#include "xlsx/error.h"
 #include "xlsx/workbookwriter.h"
 
 #include <QDir>
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <string>
-#include <system_error>
 
 namespace quillbrook::workbook {
 
@@ -104,8 +103,12 @@ void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, P
 [[noreturn]] void rethrowAsFailure(const QString& path) {
     try {
         throw;
-    } catch (const std::system_error& error) {
-        throw Failure::fromErrno(error.code().value(), path);
+    } catch (const xlsx::Error& error) {
+        if (error.code() == xlsx::ErrorCode::WriteFailed) {
+            throw Failure::fromErrno(error.systemError(), path);
+        }
+        throw Failure(base::FailureNumber::ApplicationDefined,
+                      QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())));
     } catch (const SaveCancelled&) {
         throw;
     } catch (const std::exception& error) {
@@ -136,7 +139,7 @@ void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress&
     platform::ReplacingFile temporary(path);
     try {
         ProgressCounter counter(progress, totalRows(workbook));
-        xlsx::WorkbookWriter writer(base::EncodePath(temporary.path()).toStdString());
+        xlsx::WorkbookWriter writer(temporary.descriptor());
         for (int index = 0; index < workbook.sheetCount(); ++index) {
             writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
         }
