@@ -50,7 +50,6 @@ std::string dimensionOf(const SheetSpec& sheet) {
 
 /// Why the format cannot hold a sheet name, or ErrorCode::None when it can.
 ErrorCode sheetNameProblem(const std::string& name) {
-    constexpr std::size_t MaxSheetNameUnits = 31;
     if (name.empty()) {
         return ErrorCode::SheetNameEmpty;
     }

@@ -26,9 +26,10 @@ inline constexpr std::int64_t MaxRows = 1048576;
 inline constexpr int MaxColumns = 16384;
 inline constexpr std::size_t MaxTextUnits = 32767;  ///< UTF-16 units of a cell's text
 inline constexpr int MaxDecimals = 30;
+inline constexpr std::size_t MaxSheetNameUnits = 31;  ///< UTF-16 units of a sheet's name
 
 struct SheetSpec {
-    std::string name;       ///< UTF-8; 1 to 31 characters that XML can hold, no control character
+    std::string name;       ///< UTF-8; 1 to MaxSheetNameUnits characters XML can hold, no control character
     std::int64_t rows = 0;  ///< the used block from A1, for the sheet's dimension: 0 to MaxRows
     int columns = 0;        ///< 0 to MaxColumns
     bool active = false;    ///< the sheet the workbook opens on

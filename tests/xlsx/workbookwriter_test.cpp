@@ -261,7 +261,7 @@ std::vector<RefusedCase> refusedCases() {
          ErrorCode::SheetNameCharacter},
         {"SheetNameOverTheLimit",
          [](W& w) {
-             w.beginSheet({std::string(32, 'x'), 1, 1, true, 0});
+             w.beginSheet({std::string(MaxSheetNameUnits + 1, 'x'), 1, 1, true, 0});
          },
          ErrorCode::SheetNameTooLong},
     };
