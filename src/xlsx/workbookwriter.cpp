@@ -138,6 +138,24 @@ std::string columnsXml(const std::vector<std::size_t>& widths) {
     return columns.empty() ? columns : "<cols>" + columns + "</cols>";
 }
 
+/// A worksheet up to its first row; the column widths come from the sheet's first rows.
+std::string sheetOpeningXml(const SheetSpec& sheet, const std::vector<std::size_t>& widths) {
+    std::string xml(XmlDeclaration);
+    xml += "<worksheet xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
+           std::string(RelationshipNamespace) + "\"><dimension ref=\"" + dimensionOf(sheet) + "\"/>";
+    xml += sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                        : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+    xml += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    xml += columnsXml(widths);
+    return xml + "<sheetData>";
+}
+
+/// A worksheet after its last row.
+std::string sheetClosingXml() {
+    return "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+           "footer=\"0.3\"/></worksheet>";
+}
+
 std::string workbookXml(const std::vector<std::string>& sheetNames, std::size_t activeSheet) {
     std::string xml(XmlDeclaration);
     xml += "<workbook xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
@@ -512,19 +530,8 @@ void WorkbookWriter::endRow() {
 void WorkbookWriter::endSampling() {
     settleOutput();
     m_sampling = false;
-    std::string& out = m_block;
-    out.append(XmlDeclaration);
-    out.append("<worksheet xmlns=\"");
-    out.append(MainNamespace);
-    out.append("\" xmlns:r=\"");
-    out.append(RelationshipNamespace);
-    out.append("\"><dimension ref=\"" + dimensionOf(m_sheet) + "\"/>");
-    out.append(m_sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-                              : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
-    out.append("<sheetFormatPr defaultRowHeight=\"15\"/>");
-    out.append(columnsXml(m_widths));
-    out.append("<sheetData>");
-    out.append(m_sample);
+    m_block.append(sheetOpeningXml(m_sheet, m_widths));
+    m_block.append(m_sample);
     m_sample.clear();
     m_sample.shrink_to_fit();
     openOutput(m_block, m_block.size());
@@ -538,9 +545,7 @@ void WorkbookWriter::endSheet() {
             endSampling();
         }
         settleOutput();
-        m_block.append(
-            "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-            "header=\"0.3\" footer=\"0.3\"/></worksheet>");
+        m_block.append(sheetClosingXml());
         endPart();
         m_stage = Stage::NoSheet;
     });

@@ -19,14 +19,24 @@ std::atomic<std::size_t> g_failAllocationsFrom{static_cast<std::size_t>(-1)};
 
 }  // namespace
 
-[[gnu::noinline]] void* operator new(std::size_t size) {
+// Both forms of the plain operator new and delete are replaced, so that every such pair meets in malloc and
+// free, whatever a library calls.
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (size >= g_failAllocationsFrom.load(std::memory_order_relaxed)) {
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (void* memory = operator new(size, std::nothrow)) {
         return memory;
     }
     throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
 }
 
 // Not inlined, so that the compiler never sees free() meet memory from operator new.
