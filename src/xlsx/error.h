@@ -15,9 +15,9 @@ enum class ErrorCode {
     ColumnNotAscending,  ///< A column at or left of the cell before it in its row.
     TextTooLong,         ///< A cell's text of more than 32,767 UTF-16 units.
     DecimalsOutOfRange,  ///< A number shown with fewer than 0 or more than 30 decimals.
-    NotANumber,          ///< A number that is not a finite decimal.
-    DateOutOfRange,      ///< A date outside 1900-01-01 to 9999-12-31, or a day its month does not have.
-    SheetNameEmpty,      ///< A sheet name with no character.
+    NotANumber,      ///< A number that is not finite, or whose text is empty or holds a byte no number has.
+    DateOutOfRange,  ///< A date outside 1900-01-01 to 9999-12-31, or a day its month does not have.
+    SheetNameEmpty,  ///< A sheet name with no character.
     SheetNameCharacter,  ///< A sheet name holding a control character or bytes that are no UTF-8.
     SheetNameTooLong,    ///< A sheet name of more than 31 UTF-16 units.
     SheetTooLarge,       ///< A sheet of 4 GiB or more of XML whose size hint did not ask for zip64.

@@ -73,7 +73,8 @@ public:
     /// Starts a row, 0-based; rows come in ascending order and may skip empty ones.
     void beginRow(std::int64_t row);
     void text(int column, std::string_view utf8);
-    /// A number given as a decimal ("-12.50", "3.22E-07"), shown with `decimals` digits after the point.
+    /// A number given as a decimal ("-12.50", "3.22E-07"), shown with `decimals` digits after the point. The
+    /// text is written as it stands; only its bytes are checked (digits, signs, point, exponent).
     void number(int column, std::string_view decimal, int decimals);
     /// A finite number, shown with `decimals` digits after the point.
     void number(int column, double value, int decimals);
@@ -96,6 +97,7 @@ private:
     void reserve(std::size_t bytes);
     void put(std::string_view bytes);
     void putNumber(std::int64_t value);
+    void putNumberText(std::string_view decimal);
     void openOutput(std::string& out, std::size_t used);
     std::string& settleOutput();
     void beginCell(int column, std::string_view rest);

@@ -237,7 +237,7 @@ std::vector<RefusedCase> refusedCases() {
          ErrorCode::DecimalsOutOfRange},
         {"NumberHoldingMarkup", [](W& w) { openRow(w), w.number(0, "1</v><f>2", 0); }, ErrorCode::NotANumber},
         {"EmptyNumber", [](W& w) { openRow(w), w.number(0, "", 0); }, ErrorCode::NotANumber},
-        {"NumberWithoutDigits", [](W& w) { openRow(w), w.number(0, "-.E5", 0); }, ErrorCode::NotANumber},
+        {"NumberInWords", [](W& w) { openRow(w), w.number(0, "nan", 0); }, ErrorCode::NotANumber},
         {"InfiniteNumber", [](W& w) { openRow(w), w.number(0, HUGE_VAL, 0); }, ErrorCode::NotANumber},
         {"NotANumber", [](W& w) { openRow(w), w.number(0, std::nan(""), 0); }, ErrorCode::NotANumber},
         {"DateBefore1900", [](W& w) { openRow(w), w.date(0, 1899, 12, 31); }, ErrorCode::DateOutOfRange},
