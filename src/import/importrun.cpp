@@ -1,11 +1,11 @@
 #include "importrun.h"
 
+#include "base/failure.h"
+#include "base/nativepath.h"
 #include "import/encoding.h"
 #include "import/excelhelpers.h"
 #include "import/joinedrows.h"
 #include "platform/apptitle.h"
-#include "base/failure.h"
-#include "base/nativepath.h"
 
 #include <climits>
 #include <optional>
@@ -16,8 +16,8 @@
 
 namespace quillbrook::import {
 
-using platform::ExcelApplication;
 using base::Failure;
+using platform::ExcelApplication;
 using platform::IoMode;
 using platform::TextFormat;
 using platform::TextStream;
@@ -135,7 +135,7 @@ private:
 ImportRun::ImportRun(platform::Ports& ports, base::FailureReporter& reporter, ImportOptions options)
     : m_ports(ports),
       m_options(std::move(options)),
-      m_trap(ports.dialogs, &reporter, platform::HandlerLocation::PushButton2_Click()) {}
+      m_trap(reporter, platform::HandlerLocation::PushButton2_Click()) {}
 
 ImportRun::~ImportRun() {
     // Only an unwinding run (the window closed) still holds instances nobody will see.
@@ -230,7 +230,7 @@ void ImportRun::oneSheetMode() {
             const csv::CsvLosses lost = rows.append(pieces, Stream(joined), path);
             if (lost.any()) {
                 throw base::Failure(base::FailureNumber::ApplicationDefined,
-                              csv::LossDescription(FileNameOf(path), lost, rows.limits()));
+                                    csv::LossDescription(FileNameOf(path), lost, rows.limits()));
             }
         });
     }
@@ -337,7 +337,7 @@ void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const 
     stream->close();
     if (lost.any()) {
         throw base::Failure(base::FailureNumber::ApplicationDefined,
-                      csv::LossDescription(FileNameOf(path), lost, rows.limits()));
+                            csv::LossDescription(FileNameOf(path), lost, rows.limits()));
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/tempfolder.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
+#include "platform/tempfolder.h"
 
 #include <QString>
 

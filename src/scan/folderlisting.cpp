@@ -1,9 +1,9 @@
 #include "folderlisting.h"
 
-#include "folderwalk.h"
-
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/posixfile.h"
+#include "base/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,15 +20,6 @@ char16_t sameUnit(char16_t unit) {
 /// ASCII letters fold to lower case; this is all the folding a name of ASCII characters needs.
 char16_t foldAscii(char16_t unit) {
     return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
-}
-
-bool isAscii(QStringView text) {
-    for (const QChar character : text) {
-        if (character.unicode() >= 0x80) {
-            return false;
-        }
-    }
-    return true;
 }
 
 /// Glob matching with "*" backtracking against a case-folded pattern; fold brings each name unit to the same.
@@ -68,7 +59,7 @@ bool matchesWithDotStarRule(QStringView name, QStringView pattern, Fold fold) {
 /// A non-blocking open, closed at once, proves we may read the file. Only call it for a name already known
 /// to be a regular file, so that a FIFO or a device is never opened.
 bool opens(int folderFd, const char* name) {
-    const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = base::OpenWithoutBlocking(folderFd, name, O_RDONLY);
     if (fd < 0) {
         return false;
     }
@@ -95,7 +86,7 @@ bool WildcardPattern::matches(const QString& name) const {
     if (m_everything) {
         return true;
     }
-    if (isAscii(name)) {
+    if (base::IsAscii(name)) {
         return matchesWithDotStarRule(name, m_folded, foldAscii);
     }
     return matchesWithDotStarRule(name.toCaseFolded(), m_folded, sameUnit);
