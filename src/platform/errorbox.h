@@ -1,12 +1,13 @@
 #pragma once
 
-#include "dialogs.h"
 #include "base/failure.h"
 #include "base/failurereport.h"
+#include "dialogs.h"
 
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace quillbrook::platform {
@@ -68,12 +69,15 @@ class Trap final {
 public:
     /// Reports through the error box.
     Trap(Dialogs& dialogs, QString location)
-        : m_errorBox(dialogs), m_reporter(m_errorBox), m_location(std::move(location)) {}
+        : m_errorBox(std::in_place, dialogs), m_reporter(*m_errorBox), m_location(std::move(location)) {}
     /// Reports to reporter, or through the error box when reporter is null.
     Trap(Dialogs& dialogs, base::FailureReporter* reporter, QString location)
-        : m_errorBox(dialogs),
-          m_reporter(reporter != nullptr ? *reporter : m_errorBox),
+        : m_errorBox(std::in_place, dialogs),
+          m_reporter(reporter != nullptr ? *reporter : *m_errorBox),
           m_location(std::move(location)) {}
+    /// Reports to reporter.
+    Trap(base::FailureReporter& reporter, QString location)
+        : m_reporter(reporter), m_location(std::move(location)) {}
     Trap(const Trap&) = delete;
     Trap& operator=(const Trap&) = delete;
 
@@ -109,7 +113,7 @@ public:
 private:
     void report(int line);
 
-    ErrorBoxReporter m_errorBox;
+    std::optional<ErrorBoxReporter> m_errorBox;
     base::FailureReporter& m_reporter;
     QString m_location;
     QString m_file;

@@ -1,7 +1,8 @@
 #include "cli/batchcommand.h"
 
-#include "import/fakeexcel.h"
+#include "base/failure.h"
 #include "base/nativepath.h"
+#include "import/fakeexcel.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -14,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace quillbrook::cli {
@@ -159,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagnosis{"MissingFileNamesTheStepWhenVerbose",
                                 {"--separate-sheets", "--verbose", "-o", "@/o.xlsx", "@/gone.csv", "@/a.csv"},
                                 "quillbrook-import: @/gone.csv: No such file or directory"
-                                " (in Pindrel2021/08/31.Form1.PushButton2_Click at line 184)\n",
+                                " (in quillbrook-import.ImportFiles at line 184)\n",
                                 ExitStatus::SomeFileFailed},
                       Diagnosis{"FolderWithoutMatches",
                                 {"--one-sheet", "-o", "@/o.xlsx", "@/a.csv", "@/empty/"},
@@ -183,6 +186,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagnosis{
                           "Clean", {"--one-sheet", "-o", "@/o.xlsx", "@/a.csv"}, "", ExitStatus::Success}),
     [](const ::testing::TestParamInfo<Diagnosis>& info) { return info.param.name; });
+
+TEST_F(BatchCommand, CopyOfTheTemporaryCsvLeavesOutTheMarkAndStopsOnAReadError) {
+    CopyCsvWithoutMark(file(QStringLiteral("marked.csv"),
+                            "\xEF\xBB\xBF"
+                            "a,b\r\n"),
+                       m_out.get());
+    CopyCsvWithoutMark(file(QStringLiteral("plain.csv"), "c"), m_out.get());
+    EXPECT_EQ(m_out.bytes(), QByteArray("a,b\r\nc"));
+    // Reading this regular file at its start fails with EIO: the copy must end with the platform's text.
+    try {
+        CopyCsvWithoutMark(QStringLiteral("/proc/self/mem"), m_out.get());
+        ADD_FAILURE() << "a read error was taken for the end of the file";
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.reason(), QString::fromLocal8Bit(std::strerror(EIO)));
+    }
+}
 
 TEST_F(BatchCommand, HelpIsNoUsageError) {
     EXPECT_EQ(run({QStringLiteral("--help")}), ExitStatus::Success);
