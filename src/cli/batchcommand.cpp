@@ -1,6 +1,7 @@
 #include "batchcommand.h"
 
 #include "base/failure.h"
+#include "base/paths.h"
 #include "platform/errorbox.h"
 #include "platform/tempfolder.h"
 #include "scan/addfoldercommand.h"
@@ -13,14 +14,6 @@
 namespace quillbrook::cli {
 
 namespace {
-
-/// A folder named with trailing separators keeps none, so the walk's joined paths stay clean; "/" stays.
-QString WithoutTrailingSeparators(QString folder) {
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    return folder;
-}
 
 QString OutputName(const QString& output) {
     return output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output;
@@ -108,9 +101,11 @@ bool BatchRun::collect() {
             continue;
         }
         const qsizetype countBefore = m_files.size();
-        scan::CollectFolderFiles(scan::WalkContext{m_fileSystem, dialogs, shell, &m_reporter},
-                                 WithoutTrailingSeparators(path), pattern, &trap,
-                                 [this](const QString& file) { m_files << file; });
+        scan::CollectFolderFiles(
+            scan::WalkContext{m_fileSystem, dialogs, shell, &m_reporter},
+            // A folder keeps no trailing separator, so the walk's joined paths stay clean.
+            base::WithoutTrailingSeparators(path), pattern, &trap,
+            [this](const QString& file) { m_files << file; });
         if (m_files.size() == countBefore) {
             m_reporter.tell(path, NoMatchingFilesText(pattern));
         }
