@@ -12,8 +12,9 @@
 #include "scan/folderwalk.h"
 #include "scan/scansession.h"
 
-#include "platform/excel.h"
 #include "base/failure.h"
+#include "platform/errorbox.h"
+#include "platform/excel.h"
 #include "platform/ports.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,8 @@ qsizetype walkAndList(platform::FileSystemObject& fileSystem, const QString& fol
     IdleShell shell;
     scan::ScanSession session(fileSystem, pattern);
     QStringList folders{folder + QLatin1Char('/')};
-    scan::GetSubDirectories2016(folders, true, scan::WalkContext{session, dialogs, shell});
+    platform::ErrorBoxReporter errorBox(dialogs);
+    scan::GetSubDirectories2016(folders, true, scan::WalkContext{session, shell, errorBox});
     qsizetype files = 0;
     for (const QString& entry : folders) {
         files += scan::ListFolderFiles(session, entry.chopped(1), pattern).size();

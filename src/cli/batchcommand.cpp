@@ -94,7 +94,6 @@ bool BatchRun::collect() {
     platform::Trap trap(m_reporter, BatchStep::Collect());
     const QString pattern = scan::SearchPattern(m_options.extension);
     BatchShell shell;
-    NoDialogs dialogs;
     for (const QString& path : m_options.paths) {
         if (!scan::IsFolderPath(m_fileSystem, path)) {
             m_files << path;
@@ -102,7 +101,7 @@ bool BatchRun::collect() {
         }
         const qsizetype countBefore = m_files.size();
         scan::CollectFolderFiles(
-            scan::WalkContext{m_fileSystem, dialogs, shell, &m_reporter},
+            scan::WalkContext{m_fileSystem, shell, m_reporter},
             // A folder keeps no trailing separator, so the walk's joined paths stay clean.
             base::WithoutTrailingSeparators(path), pattern, &trap,
             [this](const QString& file) { m_files << file; });

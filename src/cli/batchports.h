@@ -2,7 +2,6 @@
 
 #include "base/failurereport.h"
 #include "import/importrun.h"
-#include "platform/dialogs.h"
 #include "platform/shell.h"
 
 #include <QString>
@@ -99,17 +98,6 @@ public:
     void yield() override { BatchYield(); }
     void randomize() override {}
     double rnd() override { return 0.5; }
-};
-
-/// No user to ask: the folder walk reports through its reporter, so nothing is ever shown here.
-class NoDialogs final : public platform::Dialogs {
-public:
-    platform::MessageAnswer messageBox(const QString&, int, const QString&) override {
-        return platform::MessageAnswer::Ok;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return QString(); }
-    QStringList openFileNames(const QString&, const QStringList&) override { return {}; }
-    QString browseForFolder(const QString&, const QString&) override { return QString(); }
 };
 
 }  // namespace quillbrook::cli

@@ -51,7 +51,8 @@ void PushButton4_Click(platform::Ports& ports) {
     trap.step(AddFolderLine::SaveFolder, [&] { SaveSetting(ports.settings, Key::LastFolder, chosenFolder); });
 
     trap.step(AddFolderLine::Hourglass, [&] { ports.window.setBusy(true); });
-    CollectFolderFiles(WalkContext{ports.fileSystem, ports.dialogs, ports.shell}, chosenFolder,
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    CollectFolderFiles(WalkContext{ports.fileSystem, ports.shell, errorBox}, chosenFolder,
                        SearchPattern(answer), &trap,
                        [&](const QString& path) { ports.window.fileList().add(path); });
     trap.step(AddFolderLine::DefaultPointer, [&] { ports.window.setBusy(false); });

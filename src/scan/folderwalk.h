@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/dialogs.h"
 #include "base/failurereport.h"
 #include "platform/filesystem.h"
 #include "platform/shell.h"
@@ -18,10 +17,8 @@ inline constexpr qsizetype NameLimit = 255;
 /// What one walk works with. The references must outlive the walk.
 struct WalkContext {
     platform::FileSystemObject& fileSystem;
-    platform::Dialogs& dialogs;  ///< the error box
-    platform::Shell& shell;      ///< the yields to the event queue
-    /// Where failures go instead of the error box, when set.
-    base::FailureReporter* reporter = nullptr;
+    platform::Shell& shell;           ///< the yields to the event queue
+    base::FailureReporter& reporter;  ///< where failures go: the error box, the batch command's lines
 };
 
 /// Line labels of GetSubDirectories2016 that the error box reports.
