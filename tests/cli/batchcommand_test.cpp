@@ -128,6 +128,16 @@ TEST_F(BatchCommand, FailedFileIsOneErrorLineAndTheOthersAreStillSaved) {
     EXPECT_TRUE(m_excel.calls.contains(QStringLiteral("2:saveActiveWorkbookAs ") + output));
 }
 
+TEST_F(BatchCommand, FileThatIsNoRegularFileIsNamedOnceInItsLine) {
+    const QString fifo = m_folder.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(base::EncodePath(fifo).constData(), 0600), 0);
+    EXPECT_EQ(run({QStringLiteral("--one-sheet"), QStringLiteral("-o"),
+                   m_folder.filePath(QStringLiteral("o.xlsx")), file(QStringLiteral("a.csv")), fifo}),
+              ExitStatus::SomeFileFailed);
+    EXPECT_EQ(m_errors.text(),
+              QStringLiteral("quillbrook-import: %1: Is a FIFO, not a regular file\n").arg(fifo));
+}
+
 /// One command line and what it must say. "@" in an argument or an expected text stands for the test folder.
 struct Diagnosis {
     const char* name;
