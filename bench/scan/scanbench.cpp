@@ -110,10 +110,10 @@ double processorSeconds() {
 
 qsizetype walkAndList(platform::FileSystemObject& fileSystem, const QString& folder, const QString& pattern) {
     QuietDialogs dialogs{QString(), QString()};
+    platform::ErrorBoxReporter errorBox(dialogs);
     IdleShell shell;
     scan::ScanSession session(fileSystem, pattern);
     QStringList folders{folder + QLatin1Char('/')};
-    platform::ErrorBoxReporter errorBox(dialogs);
     scan::GetSubDirectories2016(folders, true, scan::WalkContext{session, shell, errorBox});
     qsizetype files = 0;
     for (const QString& entry : folders) {

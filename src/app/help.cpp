@@ -12,7 +12,8 @@ QString HelpText() {
 }
 
 void PushButton5_Click(platform::Dialogs& dialogs) {
-    platform::Trap trap(dialogs, platform::HandlerLocation::PushButton5_Click());
+    platform::ErrorBoxReporter errorBox(dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton5_Click());
     trap.step(100, [&] {
         dialogs.messageBox(HelpText(), platform::MessageStyle::OkOnly, platform::ApplicationTitle());
     });

@@ -2,14 +2,14 @@
 
 #include "app/appicon.h"
 #include "app/samplefiles.h"
+#include "base/failure.h"
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
-#include "text/characters.h"
 #include "platform/errorbox.h"
-#include "base/failure.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
-#include "text/textinput.h"
+#include "text/characters.h"
+#include "text/regularfile.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -100,8 +100,7 @@ QCursor LoadPointerImage(const QString& path) {
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        throw base::Failure(base::FailureNumber::InvalidCall,
-                                path + QStringLiteral(": ") + reader.errorString());
+        throw base::Failure::aboutFile(path, reader.errorString(), base::FailureNumber::InvalidCall);
     }
     const QPoint hotSpot = curHotSpot(bytes);
     return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
@@ -125,7 +124,8 @@ bool Form_Load(ui::Form1& form, platform::Ports& ports, const QString& programFo
     using platform::SettingKey::Option2;
     using platform::SettingKey::Snapshot;
 
-    platform::Trap trap(ports.dialogs, platform::HandlerLocation::Form_Load());
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::Form_Load());
     trap.step(100, [&] { ApplySkin(form, programFolder); });
 
     const QString pointerFile = programFile(programFolder, "HAND-M.CUR");

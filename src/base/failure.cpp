@@ -60,12 +60,13 @@ Failure Failure::fromErrno(int errorNumber, const QString& path) {
         number = FailureNumber::PathNotFound;
     }
     const QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
-    if (path.isEmpty()) {
-        return Failure(number, text);
-    }
-    Failure failure(number, ShownPath(path) + QStringLiteral(": ") + text);
+    return path.isEmpty() ? Failure(number, text) : aboutFile(path, text, number);
+}
+
+Failure Failure::aboutFile(const QString& path, const QString& reason, int number) {
+    Failure failure(number, ShownPath(path) + QStringLiteral(": ") + reason);
     failure.m_path = path;
-    failure.m_reason = text;
+    failure.m_reason = reason;
     return failure;
 }
 
@@ -73,6 +74,10 @@ Failure Failure::renumbered(int number) const {
     Failure failure = *this;
     failure.m_number = number;
     return failure;
+}
+
+Failure Failure::missingAsFileNotFound() const {
+    return m_number == FailureNumber::PathNotFound ? renumbered(FailureNumber::FileNotFound) : *this;
 }
 
 }  // namespace quillbrook::base

@@ -6,7 +6,7 @@
 #include "platform/tempfolder.h"
 #include "scan/addfoldercommand.h"
 #include "scan/folderfiles.h"
-#include "text/textinput.h"
+#include "text/regularfile.h"
 
 #include <cerrno>
 #include <vector>
@@ -143,8 +143,10 @@ bool BatchRun::save(const import::ImportOutcome& outcome) {
         outcome.workbook->quit();
         return true;
     } catch (const std::exception&) {
+        // The failure names the file apart from what happened, so the line names it once.
         const base::FailureEvent failure = platform::CurrentFailureEvent(QString(), 0);
-        m_reporter.tell(OutputName(output), failure.path == output ? failure.reason : failure.description);
+        const QString subject = OutputName(output);
+        m_reporter.tell(subject, failure.path == subject ? failure.reason : failure.description);
     }
     return false;
 }

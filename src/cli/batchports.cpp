@@ -13,12 +13,6 @@ namespace {
 /// Carriage return and erase-line: the progress line is redrawn in place, and cleared before a diagnostic.
 constexpr auto ClearLine = "\r\033[K";
 
-/// What happened, without the subject's name in front when the text already starts with it.
-QString WithoutSubject(const QString& subject, const QString& what) {
-    const QString prefix = subject + QStringLiteral(": ");
-    return !subject.isEmpty() && what.startsWith(prefix) ? what.mid(prefix.size()) : what;
-}
-
 }  // namespace
 
 namespace BatchStep {
@@ -56,7 +50,7 @@ QString DiagnosticLine(const QString& subject, const QString& what) {
     if (!subject.isEmpty()) {
         line += subject + QStringLiteral(": ");
     }
-    return OneLine(line + WithoutSubject(subject, what));
+    return OneLine(line + what);
 }
 
 QString FailureLine(const base::FailureEvent& event, bool verbose) {

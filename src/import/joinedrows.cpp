@@ -2,7 +2,7 @@
 
 #include "csv/csvfield.h"
 #include "csv/csvsplitter.h"
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 #include <string>
 
@@ -185,7 +185,7 @@ QString SourceColumnHeading() {
 }
 
 csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::TextStream& out,
-                                       const QString& source) {
+                                  const QString& source) {
     csv::SheetLimits room = m_limits;
     room.rows = qMax<qint64>(m_limits.rows - m_rowsUsed, 0);
     const char delimiter = DelimiterOf(pieces);

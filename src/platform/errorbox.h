@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <exception>
-#include <optional>
 #include <utility>
 
 namespace quillbrook::platform {
@@ -56,26 +55,19 @@ private:
 
 /**
  * Trap and resume for one run of a trapping handler. Each action runs under its line label; a failure inside
- * it abandons the rest of that action, is reported with the label (the error box, unless another reporting
- * port is given), and the handler goes on with its next action. A failed test counts as passed, so the action
- * it guards runs. Abandoned is never caught.
+ * it abandons the rest of that action, is reported with the label through the reporter the trap is given
+ * (the window's handlers give an ErrorBoxReporter), and the handler goes on with its next action. A failed
+ * test counts as passed, so the action it guards runs. Abandoned is never caught.
  *
  * Typical use:
- *     Trap trap(dialogs, HandlerLocation::PushButton5_Click());
+ *     ErrorBoxReporter errorBox(dialogs);
+ *     Trap trap(errorBox, HandlerLocation::PushButton5_Click());
  *     trap.step(100, [&] { dialogs.messageBox(HelpText(), MessageStyle::OkOnly, ApplicationTitle()); });
  *     if (trap.test(102, [&] { return window.isBusy(); })) { ... }
  */
 class Trap final {
 public:
-    /// Reports through the error box.
-    Trap(Dialogs& dialogs, QString location)
-        : m_errorBox(std::in_place, dialogs), m_reporter(*m_errorBox), m_location(std::move(location)) {}
-    /// Reports to reporter, or through the error box when reporter is null.
-    Trap(Dialogs& dialogs, base::FailureReporter* reporter, QString location)
-        : m_errorBox(std::in_place, dialogs),
-          m_reporter(reporter != nullptr ? *reporter : *m_errorBox),
-          m_location(std::move(location)) {}
-    /// Reports to reporter.
+    /// The reporter must outlive the trap.
     Trap(base::FailureReporter& reporter, QString location)
         : m_reporter(reporter), m_location(std::move(location)) {}
     Trap(const Trap&) = delete;
@@ -84,7 +76,7 @@ public:
     /// The file that failures from now on concern (empty: none).
     void setFile(const QString& path) { m_file = path; }
 
-    /// Runs one action; returns false when it failed (the box has been shown).
+    /// Runs one action; returns false when it failed (and was reported).
     template <typename Action>
     bool step(int line, Action&& action) {
         try {
@@ -107,13 +99,12 @@ public:
         return true;
     }
 
-    /// How many boxes this handler has shown.
+    /// How many failures this handler has reported.
     int failures() const { return m_failures; }
 
 private:
     void report(int line);
 
-    std::optional<ErrorBoxReporter> m_errorBox;
     base::FailureReporter& m_reporter;
     QString m_location;
     QString m_file;

@@ -212,4 +212,22 @@ bool PathExists(const QString& path) {
     return ::stat(base::EncodePath(path).constData(), &status) == 0;
 }
 
+void DeleteFileForced(const QString& path, bool force) {
+    const QByteArray native = base::EncodePath(path);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0) {
+        throw base::Failure::fromErrno(errno, path).missingAsFileNotFound();
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw base::Failure::fromErrno(EISDIR, path);
+    }
+    // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
+    if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
+        throw base::Failure::fromErrno(EACCES, path);
+    }
+    if (::unlink(native.constData()) != 0) {
+        throw base::Failure::fromErrno(errno, path).missingAsFileNotFound();
+    }
+}
+
 }  // namespace quillbrook::platform

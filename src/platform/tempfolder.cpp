@@ -38,8 +38,7 @@ QString TempFolder::filePath(const QString& name) {
 TempFolder::~TempFolder() {
     if (!m_folder.isEmpty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(base::EncodePath(m_folder).toStdString()),
-                                    ignored);
+        std::filesystem::remove_all(std::filesystem::path(base::EncodePath(m_folder).toStdString()), ignored);
     }
 }
 

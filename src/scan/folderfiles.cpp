@@ -1,6 +1,6 @@
 #include "folderfiles.h"
 
-#include "addfoldercommand.h"
+#include "addfolderlines.h"
 #include "folderlisting.h"
 #include "scansession.h"
 

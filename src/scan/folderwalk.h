@@ -9,16 +9,12 @@
 
 namespace quillbrook::scan {
 
-/// Folder entries this long or longer, in bytes of their encoded form, are not entered: PATH_MAX.
-inline constexpr qsizetype PathLimit = 4096;
-/// The longest folder name the walk follows, in bytes: NAME_MAX.
-inline constexpr qsizetype NameLimit = 255;
-
 /// What one walk works with. The references must outlive the walk.
 struct WalkContext {
     platform::FileSystemObject& fileSystem;
-    platform::Shell& shell;           ///< the yields to the event queue
-    base::FailureReporter& reporter;  ///< where failures go: the error box, the batch command's lines
+    platform::Shell& shell;  ///< the yields to the event queue
+    base::FailureReporter&
+        reporter;  ///< where failures go: the window's error box, the batch command's lines
 };
 
 /// Line labels of GetSubDirectories2016 that the error box reports.

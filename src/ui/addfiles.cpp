@@ -1,8 +1,8 @@
 #include "addfiles.h"
 
+#include "base/paths.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "base/paths.h"
 #include "platform/ports.h"
 
 #include <QFileInfo>
@@ -38,7 +38,8 @@ qsizetype SelectionLength(const QStringList& paths) {
 }
 
 void PushButton1_Click(platform::Ports& ports) {
-    platform::Trap trap(ports.dialogs, platform::HandlerLocation::PushButton1_Click());
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton1_Click());
     QStringList chosen;
     trap.step(100, [&] { chosen = ports.dialogs.openFileNames(AddFilesDialogTitle(), AddFilesFilters()); });
     if (chosen.isEmpty()) {

@@ -369,7 +369,8 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::PushButton6_Click() {
     platform::Dialogs& dialogs = m_ports->dialogs;
-    platform::Trap trap(dialogs, platform::HandlerLocation::PushButton6_Click());
+    platform::ErrorBoxReporter errorBox(dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton6_Click());
     trap.step(100, [this] {
         if (!isBusy()) {
             m_listView1->clear();

@@ -3,9 +3,9 @@
 #include "celltyping.h"
 #include "workbook.h"
 
-#include "csv/csvfield.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "csv/csvfield.h"
 #include "platform/replacingfile.h"
 #include "xlsx/workbookwriter.h"
 
@@ -109,8 +109,8 @@ void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, P
     } catch (const SaveCancelled&) {
         throw;
     } catch (const std::exception& error) {
-        throw Failure(base::FailureNumber::ApplicationDefined,
-                      QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())));
+        throw Failure::aboutFile(path, QString::fromUtf8(error.what()),
+                                 base::FailureNumber::ApplicationDefined);
     }
 }
 
@@ -127,8 +127,8 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
     } else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         SaveCsv(workbook.activeSheet(), path, progress);
     } else {
-        throw Failure(base::FailureNumber::ApplicationDefined,
-                      QStringLiteral("%1: a workbook is saved as .xlsx or as .csv.").arg(path));
+        throw Failure::aboutFile(path, QStringLiteral("a workbook is saved as .xlsx or as .csv."),
+                                 base::FailureNumber::ApplicationDefined);
     }
 }
 
@@ -151,8 +151,7 @@ void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress&
 QString SaveTemporaryCopy(const Workbook& workbook) {
     QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillbrook-XXXXXX")));
     if (!folder.isValid()) {
-        throw Failure(base::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(QDir::tempPath(), folder.errorString()));
+        throw Failure::aboutFile(QDir::tempPath(), folder.errorString(), base::FailureNumber::PathFileAccess);
     }
     folder.setAutoRemove(false);
     QString name = workbook.name();

@@ -2,7 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
-#include "import/fakeexcel.h"
+#include "support/fakeexcel.h"
 #include "support/testfiles.h"
 
 #include <QDir>

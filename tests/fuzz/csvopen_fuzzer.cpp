@@ -1,8 +1,8 @@
 // Opening a CSV file in the spreadsheet component: every cell matches a small reference model of the
 // splitting rules, applied to the whole text at once.
-#include "fuzzsupport.h"
 #include "base/failure.h"
-#include "text/textinput.h"
+#include "fuzzsupport.h"
+#include "text/textdecoder.h"
 #include "workbook/csvreader.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 #include "import/importrun.h"
 #include "import/joinedrows.h"
 
-#include "fakeexcel.h"
 #include "recordingprogress.h"
+#include "support/fakeexcel.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
 

@@ -2,10 +2,10 @@
 #include "import/startimporting.h"
 
 #include "base/failure.h"
-#include "fakeexcel.h"
 #include "platform/apptitle.h"
 #include "recordingprogress.h"
 #include "support/fakedialogs.h"
+#include "support/fakeexcel.h"
 #include "support/fakes.h"
 #include "support/limitedfolder.h"
 #include "support/testfiles.h"

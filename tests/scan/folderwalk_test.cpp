@@ -2,8 +2,8 @@
 
 #include "scan/folderlisting.h"
 
-#include "scantree.h"
 #include "scriptedfilesystem.h"
+#include "support/scantree.h"
 
 #include "base/failure.h"
 #include "base/nativepath.h"
@@ -51,8 +51,8 @@ protected:
     testing::ScanTree tree;
     ScriptedFileSystem fileSystem;
     testing::FakeDialogs dialogs;
-    testing::FakeShell shell;
     platform::ErrorBoxReporter errorBox{dialogs};
+    testing::FakeShell shell;
     WalkContext context{fileSystem, shell, errorBox};
 };
 
@@ -415,7 +415,7 @@ TEST(FolderWalkDepth, DeepTreeWalksOnASmallStack) {
     constexpr int depth = 1000;
     ChainFileSystem fileSystem(depth);
     testing::FakeDialogs dialogs;
-    platform::ErrorBoxReporter errorBox{dialogs};
+    platform::ErrorBoxReporter errorBox(dialogs);
     testing::FakeShell shell;
     QStringList folders{QStringLiteral("/r/")};
     // A call per level would need far more than this for a thousand levels.
