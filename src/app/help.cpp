@@ -14,7 +14,7 @@ QString HelpText() {
 void PushButton5_Click(platform::Dialogs& dialogs) {
     platform::ErrorBoxReporter errorBox(dialogs);
     platform::Trap trap(errorBox, platform::HandlerLocation::PushButton5_Click());
-    trap.step(100, [&] {
+    trap.step(HelpLine::ShowTips, [&] {
         dialogs.messageBox(HelpText(), platform::MessageStyle::OkOnly, platform::ApplicationTitle());
     });
 }

@@ -135,7 +135,7 @@ void LoadSampleFiles(platform::Ports& ports, const QString& programFolder) {
 void PushButton7_Click(platform::Ports& ports, const QString& programFolder) {
     platform::ErrorBoxReporter errorBox(ports.dialogs);
     platform::Trap trap(errorBox, platform::HandlerLocation::PushButton7_Click());
-    trap.step(100, [&] { LoadSampleFiles(ports, programFolder); });
+    trap.step(SampleFilesLine::LoadSamples, [&] { LoadSampleFiles(ports, programFolder); });
 }
 
 }  // namespace quillbrook::app

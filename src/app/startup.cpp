@@ -126,14 +126,14 @@ bool Form_Load(ui::Form1& form, platform::Ports& ports, const QString& programFo
 
     platform::ErrorBoxReporter errorBox(ports.dialogs);
     platform::Trap trap(errorBox, platform::HandlerLocation::Form_Load());
-    trap.step(100, [&] { ApplySkin(form, programFolder); });
+    trap.step(StartupLine::Skin, [&] { ApplySkin(form, programFolder); });
 
     const QString pointerFile = programFile(programFolder, "HAND-M.CUR");
-    if (trap.test(104, [&] { return platform::PathExists(pointerFile); })) {
-        trap.step(106, [&] { form.setMouseIcon(LoadPointerImage(pointerFile)); });
+    if (trap.test(StartupLine::PointerTest, [&] { return platform::PathExists(pointerFile); })) {
+        trap.step(StartupLine::PointerImage, [&] { form.setMouseIcon(LoadPointerImage(pointerFile)); });
     }
 
-    trap.step(108, [&] {
+    trap.step(StartupLine::HomePageAndSamples, [&] {
         ports.shell.randomize();
         const int draw = static_cast<int>(std::floor(ports.shell.rnd() * HomePageChance)) + 1;
         if (draw == HomePageDraw) {
@@ -141,31 +141,34 @@ bool Form_Load(ui::Form1& form, platform::Ports& ports, const QString& programFo
         }
     });
 
-    if (trap.test(108, [&] { return platform::GetSetting(ports.settings, Snapshot, QString()).isEmpty(); })) {
-        trap.step(108,
+    if (trap.test(StartupLine::HomePageAndSamples,
+                  [&] { return platform::GetSetting(ports.settings, Snapshot, QString()).isEmpty(); })) {
+        trap.step(StartupLine::HomePageAndSamples,
                   [&] { RecordSampleFiles(ports.settings, ports.fileSystem, ports.shell, programFolder); });
     }
 
     const QString productName = QString::fromLatin1(ProductName);
-    trap.step(126, [&] { form.setWindowTitle(productName); });
-    trap.step(126, [&] { form.setWindowIcon(ApplicationIcon()); });
-    trap.step(126, [&] { platform::SetApplicationTitle(TitleFromProductName(productName)); });
+    trap.step(StartupLine::Title, [&] { form.setWindowTitle(productName); });
+    trap.step(StartupLine::Title, [&] { form.setWindowIcon(ApplicationIcon()); });
+    trap.step(StartupLine::Title, [&] { platform::SetApplicationTitle(TitleFromProductName(productName)); });
 
-    trap.step(128, [&] { form.listView1()->addColumnHeader(QStringLiteral("CSV Files")); });
-    trap.step(130, [&] { form.setColumnHeaderWidthTwips(0, 7000); });
+    trap.step(StartupLine::ColumnHeader,
+              [&] { form.listView1()->addColumnHeader(QStringLiteral("CSV Files")); });
+    trap.step(StartupLine::ColumnWidth, [&] { form.setColumnHeaderWidthTwips(0, 7000); });
 
-    trap.step(132, [&] {
+    trap.step(StartupLine::Option1, [&] {
         form.setOption1Value(
             ReadTruthValue(platform::GetSetting(ports.settings, Option1, QStringLiteral("1"))));
     });
-    trap.step(134, [&] {
+    trap.step(StartupLine::Option2, [&] {
         form.setOption2Value(
             ReadTruthValue(platform::GetSetting(ports.settings, Option2, QStringLiteral("0"))));
     });
 
     bool ended = false;
     const auto endProgram = [&ended] { ended = true; };
-    trap.step(136, [&] { import::CheckExcelInstalled(ports.excel, ports.dialogs, endProgram); });
+    trap.step(StartupLine::SpreadsheetCheck,
+              [&] { import::CheckExcelInstalled(ports.excel, ports.dialogs, endProgram); });
     return !ended;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace quillbrook::base {
 
@@ -74,6 +75,18 @@ Failure Failure::renumbered(int number) const {
     Failure failure = *this;
     failure.m_number = number;
     return failure;
+}
+
+QString CurrentFailureDescription() {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        return failure.description();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    }
 }
 
 Failure Failure::missingAsFileNotFound() const {

@@ -82,6 +82,10 @@ private:
     QString m_reason;
 };
 
+/// The description of the exception being handled: a Failure's own text, "Out of memory", or what() of any
+/// other std::exception. Call it only inside a catch block.
+QString CurrentFailureDescription();
+
 /**
  * Thrown by Shell::yield() once the main window has been closed. It is deliberately not a std::exception, so
  * no trap swallows it: a run or a walk in progress unwinds without further boxes.

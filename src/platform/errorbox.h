@@ -37,9 +37,6 @@ QString ErrorBoxTitle();
 /// Shows the "Application Error" box (exclamation, OK) and returns when it is dismissed.
 void ReportHandlerError(Dialogs& dialogs, const QString& location, const QString& description, int line);
 
-/// The description of the exception being handled: a Failure's own text, or what() of any std::exception.
-QString CurrentFailureDescription();
-
 /// The exception being handled as an event of location and line (no file set).
 base::FailureEvent CurrentFailureEvent(const QString& location, int line);
 
@@ -121,7 +118,8 @@ bool RunUntrapped(Dialogs& dialogs, const QString& handlerName, Handler&& handle
         std::forward<Handler>(handler)();
         return true;
     } catch (const std::exception&) {
-        ReportHandlerError(dialogs, HandlerLocation::Untrapped(handlerName), CurrentFailureDescription(), 0);
+        ReportHandlerError(dialogs, HandlerLocation::Untrapped(handlerName),
+                           base::CurrentFailureDescription(), 0);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/posixfile.h"
 #include "text/codepage.h"
 #include "text/regularfile.h"
 #include "text/textdecoder.h"
@@ -60,10 +61,7 @@ private:
 // ordinary blocking reads and writes.
 FileDescriptor openFile(const QString& path, int flags) {
     const QByteArray native = base::EncodePath(path);
-    int descriptor = -1;
-    do {
-        descriptor = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (descriptor < 0 && errno == EINTR);
+    const int descriptor = base::OpenWithoutBlocking(AT_FDCWD, native.constData(), flags, 0666);
     if (descriptor < 0) {
         throw base::Failure::fromErrno(errno, path);
     }
@@ -289,22 +287,12 @@ private:
     }
 
     void flush() {
-        const char* data = m_buffer.constData();
-        qsizetype left = m_buffer.size();
-        while (left > 0) {
-            const ssize_t count = ::write(m_file.get(), data, left);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count < 0) {
-                const int error = errno;
-                m_buffer.clear();
-                throw base::Failure::fromErrno(error, m_path);
-            }
-            data += count;
-            left -= count;
-        }
+        const int error =
+            base::WriteAll(m_file.get(), m_buffer.constData(), static_cast<std::size_t>(m_buffer.size()));
         m_buffer.clear();
+        if (error != 0) {
+            throw base::Failure::fromErrno(error, m_path);
+        }
     }
 
     FileDescriptor m_file;

@@ -15,14 +15,11 @@ inline constexpr int SaveFolder = 334;
 inline constexpr int Hourglass = 110;
 inline constexpr int Seed = 112;
 inline constexpr int Walk = 114;
-inline constexpr int FolderLoop = 116;
 inline constexpr int FolderPath = 118;
 inline constexpr int ListFiles = 120;
-inline constexpr int NameLoop = 122;
 inline constexpr int TildeTest = 124;
 inline constexpr int FormPath = 126;
 inline constexpr int AddFile = 128;
-inline constexpr int LoopEnd = 130;
 inline constexpr int DefaultPointer = 132;
 }  // namespace AddFolderLine
 

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/posixfile.h"
 #include "base/utf8.h"
 
 #include <fcntl.h>
@@ -58,7 +59,7 @@ bool matchesWithDotStarRule(QStringView name, QStringView pattern, Fold fold) {
 /// A non-blocking open, closed at once, proves we may read the file. Only call it for a name already known
 /// to be a regular file, so that a FIFO or a device is never opened.
 bool opens(int folderFd, const char* name) {
-    const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = base::OpenWithoutBlocking(folderFd, name, O_RDONLY);
     if (fd < 0) {
         return false;
     }

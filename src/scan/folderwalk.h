@@ -19,27 +19,10 @@ struct WalkContext {
 
 /// Line labels of GetSubDirectories2016 that the error box reports.
 namespace WalkLine {
-inline constexpr int FileSystemObject = 100;
-inline constexpr int NextLevelList = 104;
-inline constexpr int WalkStart = 106;
-inline constexpr int ExistenceTest = 108;
-inline constexpr int LengthTest = 110;
 inline constexpr int FolderObject = 112;
 inline constexpr int FolderYield = 114;
 inline constexpr int EligibilityTest = 116;
 inline constexpr int EnumerationStart = 118;
-inline constexpr int SubfolderYield = 120;
-inline constexpr int SubfolderName = 122;
-inline constexpr int NameLengthTest = 124;
-inline constexpr int UnsafeCharsTest = 126;
-inline constexpr int QuestionMarkTest = 128;
-inline constexpr int DotNamesTest = 130;
-inline constexpr int FormEntry = 132;
-inline constexpr int AppendEntry = 134;
-inline constexpr int NextSubfolder = 136;
-inline constexpr int Recurse = 150;
-inline constexpr int MergeStart = 152;
-inline constexpr int MergeExistenceTest = 154;
 inline constexpr int MergeYield = 156;
 inline constexpr int MergeEligibilityTest = 158;
 inline constexpr int MergeAppend = 160;

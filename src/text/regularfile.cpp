@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/posixfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,9 +72,7 @@ RegularFile::RegularFile(const QString& path) : m_path(path) {
     }
     requireRegular(status, path);
     // Without blocking: should a FIFO be swapped in after the test above, opening it must not wait.
-    do {
-        m_descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (m_descriptor < 0 && errno == EINTR);
+    m_descriptor = base::OpenWithoutBlocking(AT_FDCWD, native.constData(), O_RDONLY);
     if (m_descriptor < 0) {
         throw base::Failure::fromErrno(errno, path);
     }

@@ -371,7 +371,7 @@ void Form1::PushButton6_Click() {
     platform::Dialogs& dialogs = m_ports->dialogs;
     platform::ErrorBoxReporter errorBox(dialogs);
     platform::Trap trap(errorBox, platform::HandlerLocation::PushButton6_Click());
-    trap.step(100, [this] {
+    trap.step(ClearListLine::Clear, [this] {
         if (!isBusy()) {
             m_listView1->clear();
         }

@@ -7,11 +7,10 @@
 #include "base/nativepath.h"
 #include "csv/csvfield.h"
 #include "platform/replacingfile.h"
+#include "platform/tempfolder.h"
 #include "xlsx/workbookwriter.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <string>
 #include <system_error>
@@ -149,15 +148,13 @@ void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress&
 }
 
 QString SaveTemporaryCopy(const Workbook& workbook) {
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillbrook-XXXXXX")));
-    if (!folder.isValid()) {
-        throw Failure::aboutFile(QDir::tempPath(), folder.errorString(), base::FailureNumber::PathFileAccess);
-    }
-    folder.setAutoRemove(false);
+    // Made as the import's run folders are, so TEMP, TMPDIR and /tmp decide alike for both; it outlives the
+    // save, since the copy is handed on.
+    const QString folder = platform::TempFolder::makePrivateFolder();
     QString name = workbook.name();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString path =
-        folder.filePath((name.isEmpty() ? QStringLiteral("Book") : name) + QStringLiteral(".xlsx"));
+    const QString path = folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("Book") : name) +
+                         QStringLiteral(".xlsx");
     SaveXlsx(workbook, path);
     return path;
 }
