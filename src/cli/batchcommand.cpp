@@ -35,7 +35,7 @@ platform::SaveProgress SaveStatus(std::FILE* terminal, const QString& output) {
 }
 
 /// Writes bytes to out. Throws Failure with the platform's text when the stream refuses them.
-void WriteAll(std::FILE* out, const char* bytes, qsizetype size) {
+void WriteToStream(std::FILE* out, const char* bytes, qsizetype size) {
     if (size > 0 &&
         std::fwrite(bytes, 1, static_cast<std::size_t>(size), out) != static_cast<std::size_t>(size)) {
         throw base::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
@@ -58,19 +58,14 @@ void CopyCsvWithoutMark(const QString& path, std::FILE* out) {
     text::RegularFile file(path);
     std::vector<char> block(std::size_t{1} << 20);
     // The mark is looked for in the first bytes, however the reads split them.
-    qsizetype head = 0;
-    for (;;) {
-        const qsizetype got = file.read(block.data() + head, static_cast<qsizetype>(block.size()) - head);
-        head += got;
-        if (got == 0 || head >= mark.size()) {
-            break;
-        }
-    }
+    const qsizetype head = text::ReadFully(file, block.data(), mark.size());
     const bool marked = QByteArrayView(block.data(), head).startsWith(mark);
-    WriteAll(out, block.data() + (marked ? mark.size() : 0), head - (marked ? mark.size() : 0));
+    if (!marked) {
+        WriteToStream(out, block.data(), head);
+    }
     for (qsizetype got = head; got > 0;) {
         got = file.read(block.data(), static_cast<qsizetype>(block.size()));
-        WriteAll(out, block.data(), got);
+        WriteToStream(out, block.data(), got);
     }
     if (std::fflush(out) != 0) {
         throw base::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
