@@ -4,12 +4,8 @@
 //     grabwindow <main.png> [<workbook.png>]
 #include "app/application.h"
 #include "app/startup.h"
-#include "import/importrun.h"
+#include "import/startimporting.h"
 #include "platform/inisettingsstore.h"
-#include "platform/qtshell.h"
-#include "ui/form1.h"
-#include "ui/qtdialogs.h"
-#include "workbook/workbookautomation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -63,17 +60,10 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir settingsFolder;
     const QString programFolder = QCoreApplication::applicationDirPath();
-    quillbrook::ui::QtDialogs dialogs;
-    quillbrook::platform::IniSettingsStore settings(settingsFolder.path());
-    const auto fileSystem = quillbrook::platform::CreateFileSystemObject();
-    quillbrook::platform::QtShell shell;
-    quillbrook::workbook::WorkbookAutomation excel(quillbrook::workbook::Display::Windows);
-
-    quillbrook::ui::Form1 form(programFolder);
-    dialogs.setOwner(&form);
-    quillbrook::platform::Ports ports{form, dialogs, settings, *fileSystem, shell, excel};
-    form.attach(ports);
-    quillbrook::app::ConnectAppCommands(form, ports, programFolder);
+    quillbrook::app::WindowProgram program(
+        programFolder, std::make_unique<quillbrook::platform::IniSettingsStore>(settingsFolder.path()));
+    quillbrook::ui::Form1& form = program.form();
+    quillbrook::platform::Ports& ports = program.ports();
     if (!quillbrook::app::Form_Load(form, ports, programFolder)) {
         return 1;
     }

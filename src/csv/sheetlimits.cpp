@@ -1,5 +1,6 @@
 #include "csv/sheetlimits.h"
 
+#include "base/failure.h"
 #include "base/nativepath.h"
 
 #include <QStringList>
@@ -57,6 +58,13 @@ QString LossDescription(const QString& fileName, const CsvLosses& losses, const 
              losses.nothingKept() ? QStringLiteral("nothing of '%1'").arg(shown)
                                   : QStringLiteral("only what fits"),
              parts.join(QStringLiteral("; ")));
+}
+
+void ThrowOnLosses(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits) {
+    if (losses.any()) {
+        throw base::Failure(base::FailureNumber::ApplicationDefined,
+                            LossDescription(fileName, losses, limits));
+    }
 }
 
 }  // namespace quillbrook::csv

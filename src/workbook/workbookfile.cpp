@@ -4,16 +4,15 @@
 #include "workbook.h"
 
 #include "base/failure.h"
-#include "base/nativepath.h"
 #include "csv/csvfield.h"
 #include "platform/replacingfile.h"
 #include "platform/tempfolder.h"
+#include "xlsx/error.h"
 #include "xlsx/workbookwriter.h"
 
 #include <QFileInfo>
 
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -143,8 +142,12 @@ void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, P
 [[noreturn]] void rethrowAsFailure(const QString& path) {
     try {
         throw;
-    } catch (const std::system_error& error) {
-        throw Failure::fromErrno(error.code().value(), path);
+    } catch (const xlsx::Error& error) {
+        if (error.code() == xlsx::ErrorCode::WriteFailed) {
+            throw Failure::fromErrno(error.systemError(), path);
+        }
+        throw Failure::aboutFile(path, QString::fromUtf8(error.what()),
+                                 base::FailureNumber::ApplicationDefined);
     } catch (const SaveCancelled&) {
         throw;
     } catch (const std::exception& error) {
@@ -175,7 +178,7 @@ void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress&
     platform::ReplacingFile temporary(path);
     try {
         ProgressCounter counter(progress, totalRows(workbook));
-        xlsx::WorkbookWriter writer(base::EncodePath(temporary.path()).toStdString());
+        xlsx::WorkbookWriter writer(temporary.descriptor());
         for (int index = 0; index < workbook.sheetCount(); ++index) {
             writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
         }

@@ -1,14 +1,15 @@
 #include "workbookwriter.h"
 
+#include "error.h"
 #include "paralleldeflate.h"
 #include "xmltext.h"
 #include "zipcontainer.h"
 
-#include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
-#include <stdexcept>
+#include <utility>
 
 namespace quillbrook::xlsx {
 
@@ -49,21 +50,31 @@ std::string dimensionOf(const SheetSpec& sheet) {
     return "A1:" + ColumnLetters(sheet.columns - 1) + std::to_string(sheet.rows);
 }
 
-/// Why the format cannot hold a sheet name, or "" when it can.
-std::string sheetNameProblem(const std::string& name) {
+/// Why the format cannot hold a sheet name, or ErrorCode::None when it can.
+ErrorCode sheetNameProblem(const std::string& name) {
     if (name.empty()) {
-        return "a sheet name cannot be empty";
+        return ErrorCode::SheetNameEmpty;
     }
     // A control character would at best come back as a space; no spreadsheet lets one be typed in a name.
     const bool control = std::any_of(name.begin(), name.end(), [](char c) { return c >= 0 && c < 0x20; });
     if (control || !XmlCanHold(name)) {
-        return "it holds a character a workbook file cannot hold";
+        return ErrorCode::SheetNameCharacter;
     }
-    if (Utf16Length(name) > 31) {
-        return "a sheet name has at most 31 characters";
+    if (Utf16Length(name) > MaxSheetNameUnits) {
+        return ErrorCode::SheetNameTooLong;
     }
-    return {};
+    return ErrorCode::None;
 }
+
+/// The bytes a number's text may hold: digits, signs, the point and the exponent's letter. Checking them
+/// keeps the file well-formed and refuses "nan" and "inf", at a cost that fits into the copy.
+constexpr std::array<bool, 256> NumberBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (const char c : std::string_view("0123456789+-.eE")) {
+        bytes[static_cast<unsigned char>(c)] = true;
+    }
+    return bytes;
+}();
 
 std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
     year -= month <= 2 ? 1 : 0;
@@ -72,6 +83,121 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
     const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
     const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+/// Whether the date exists and lies within the 1900 date system's years.
+bool isWorkbookDate(int year, int month, int day) {
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    if (day <= 28) {
+        return true;  // every month has these, which spares the count for nearly every date
+    }
+    const auto thisMonth = static_cast<unsigned>(month);
+    const std::int64_t daysInMonth =
+        month == 12 ? 31 : daysFromCivil(year, thisMonth + 1, 1) - daysFromCivil(year, thisMonth, 1);
+    return day <= daysInMonth;
+}
+
+/// Throws the error; kept out of line so that the checks on every cell stay small.
+[[noreturn, gnu::cold, gnu::noinline]] void raise(ErrorCode code) {
+    throw Error(code);
+}
+
+/// The widths of the columns whose first rows need more than the default.
+std::string columnsXml(const std::vector<std::size_t>& widths) {
+    std::string columns;
+    for (std::size_t index = 0; index < widths.size(); ++index) {
+        const std::size_t width = std::min(widths[index] + WidthPadding, MaxWidth);
+        if (width > DefaultWidth + WidthPadding) {
+            const std::string number = std::to_string(index + 1);
+            columns += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + std::to_string(width) +
+                       "\" customWidth=\"1\"/>";
+        }
+    }
+    return columns.empty() ? columns : "<cols>" + columns + "</cols>";
+}
+
+/// A worksheet up to its first row; the column widths come from the sheet's first rows.
+std::string sheetOpeningXml(const SheetSpec& sheet, const std::vector<std::size_t>& widths) {
+    std::string xml(XmlDeclaration);
+    xml += "<worksheet xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
+           std::string(RelationshipNamespace) + "\"><dimension ref=\"" + dimensionOf(sheet) + "\"/>";
+    xml += sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                        : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+    xml += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    xml += columnsXml(widths);
+    return xml + "<sheetData>";
+}
+
+/// A worksheet after its last row; `numbersAsText` is the sqref of the blocks whose text looks like numbers
+/// on purpose.
+std::string sheetClosingXml(const std::string& numbersAsText) {
+    std::string xml =
+        "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+        "footer=\"0.3\"/>";
+    if (!numbersAsText.empty()) {
+        xml += "<ignoredErrors><ignoredError sqref=\"" + numbersAsText +
+               "\" numberStoredAsText=\"1\"/></ignoredErrors>";
+    }
+    return xml + "</worksheet>";
+}
+
+std::string workbookXml(const std::vector<std::string>& sheetNames, std::size_t activeSheet) {
+    std::string xml(XmlDeclaration);
+    xml += "<workbook xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
+           std::string(RelationshipNamespace) + "\"><bookViews><workbookView activeTab=\"" +
+           std::to_string(activeSheet) + "\"/></bookViews><sheets>";
+    for (std::size_t index = 0; index < sheetNames.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        xml += "<sheet name=\"";
+        AppendAttributeText(xml, sheetNames[index]);
+        xml += "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
+    }
+    return xml + "</sheets></workbook>";
+}
+
+/// The workbook's sheets are rId1 to rIdN, its styles the one after them.
+std::string workbookRelationshipsXml(std::size_t sheets) {
+    std::string xml(XmlDeclaration);
+    xml += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (std::size_t index = 0; index < sheets; ++index) {
+        const std::string number = std::to_string(index + 1);
+        xml += "<Relationship Id=\"rId" + number +
+               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+               "worksheet\" Target=\"worksheets/sheet" +
+               number + ".xml\"/>";
+    }
+    return xml + "<Relationship Id=\"rId" + std::to_string(sheets + 1) +
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+           "Target=\"styles.xml\"/></Relationships>";
+}
+
+std::string packageRelationshipsXml() {
+    return std::string(XmlDeclaration) +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" "
+           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+           "Target=\"xl/workbook.xml\"/></Relationships>";
+}
+
+std::string contentTypesXml(std::size_t sheets) {
+    std::string xml(XmlDeclaration);
+    xml +=
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    for (std::size_t index = 0; index < sheets; ++index) {
+        xml += "<Override PartName=\"/" + sheetPartName(index) +
+               "\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    }
+    return xml + "</Types>";
 }
 
 }  // namespace
@@ -91,18 +217,20 @@ struct WorkbookWriter::Styles {
     int dateTimeStyles[2] = {0, 0};        ///< without and with seconds
     std::vector<std::string> formatCodes;  ///< of cell formats 1, 2, ...
 
-    /// What follows a value cell's reference, by cell format; format 0 is the general one.
-    std::vector<std::string> valueOpenings{"\"><v>"};
+    std::vector<std::string> valueOpenings;  ///< what follows a value cell's reference, by cell format
 
     int add(std::string code) {
         formatCodes.push_back(std::move(code));
         const auto index = static_cast<int>(formatCodes.size());
+        if (valueOpenings.empty()) {
+            valueOpenings.push_back("\"><v>");
+        }
         valueOpenings.push_back("\" s=\"" + std::to_string(index) + "\"><v>");
         return index;
     }
 
     int forDecimals(int decimals, bool exponent = false) {
-        const auto index = static_cast<std::size_t>(std::max(decimals, 0));
+        const auto index = static_cast<std::size_t>(decimals);
         std::vector<int>& styles = exponent ? exponentStyles : numberStyles;
         if (index >= styles.size()) {
             styles.resize(index + 1, 0);
@@ -114,19 +242,19 @@ struct WorkbookWriter::Styles {
         return styles[index];
     }
 
-    int forDate() {
-        if (dateStyle == 0) {
-            dateStyle = add("yyyy-mm-dd");
-        }
-        return dateStyle;
-    }
-
     int forDateTime(bool seconds) {
         int& style = dateTimeStyles[seconds ? 1 : 0];
         if (style == 0) {
             style = add(seconds ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd hh:mm");
         }
         return style;
+    }
+
+    int forDate() {
+        if (dateStyle == 0) {
+            dateStyle = add("yyyy-mm-dd");
+        }
+        return dateStyle;
     }
 
     std::string xml() const {
@@ -164,48 +292,101 @@ struct WorkbookWriter::Styles {
     }
 };
 
-WorkbookWriter::WorkbookWriter(std::string path, WriterOptions options)
-    : m_path(std::move(path)),
-      m_options(options),
-      m_zip(std::make_unique<ZipContainer>(m_path)),
+WorkbookWriter::WorkbookWriter(int descriptor, WriterOptions options)
+    : m_options(options),
+      m_zip(std::make_unique<ZipContainer>(descriptor)),
       m_deflate(std::make_unique<ParallelDeflate>(options.threads)),
       m_styles(std::make_unique<Styles>()) {}
 
+// The compressor goes first: its workers may still hold blocks of a part the zip will never finish.
 WorkbookWriter::~WorkbookWriter() {
-    if (!m_finished) {
-        m_deflate.reset();
-        m_zip.reset();
-        ::unlink(m_path.c_str());
+    m_deflate.reset();
+    m_zip.reset();
+}
+
+/// Runs a public call unless an earlier one failed, and keeps its failure, if any, as the writer's.
+template <typename Call>
+[[gnu::always_inline]] inline void WorkbookWriter::guarded(Call&& call) {
+    if (m_failure) {
+        std::rethrow_exception(m_failure);
     }
+    try {
+        call();
+    } catch (...) {
+        m_failure = std::current_exception();
+        // The buffer the cursor pointed into may belong to a compression job by now.
+        m_out = nullptr;
+        m_cursor = m_end = nullptr;
+        throw;
+    }
+}
+
+void WorkbookWriter::requireStage(Stage stage) const {
+    if (m_stage != stage) {
+        raise(ErrorCode::CallOrder);
+    }
+}
+
+/// Holds a cell to the open row, the sheet's width and the order of columns.
+void WorkbookWriter::checkCell(int column) {
+    requireStage(Stage::InRow);
+    if (column < 0 || column >= MaxColumns) {
+        raise(ErrorCode::ColumnOutOfRange);
+    }
+    if (column <= m_column) {
+        raise(ErrorCode::ColumnNotAscending);
+    }
+    m_column = column;
 }
 
 void WorkbookWriter::beginSheet(const SheetSpec& sheet) {
-    if (m_sheetOpen) {
-        throw std::logic_error("a sheet is already open");
-    }
-    const std::string problem = sheetNameProblem(sheet.name);
-    if (!problem.empty()) {
-        throw std::invalid_argument("The sheet name '" + sheet.name + "' cannot be written: " + problem +
-                                    ".");
-    }
-    m_sheet = sheet;
-    m_sheetOpen = true;
-    m_sheets.push_back({sheet.name, sheet.active});
-    beginPart(sheetPartName(m_sheets.size() - 1), m_options.forceZip64 || sheet.sizeHint >= Zip32Limit);
-    m_rowsInSample = 0;
-    m_widths.assign(static_cast<std::size_t>(std::max(sheet.columns, 0)), 0);
-    m_sample.clear();
-    m_sampling = true;
-    openOutput(m_sample, 0);
+    guarded([&] {
+        requireStage(Stage::NoSheet);
+        if (const ErrorCode problem = sheetNameProblem(sheet.name); problem != ErrorCode::None) {
+            raise(problem);
+        }
+        if (sheet.rows < 0 || sheet.rows > MaxRows) {
+            raise(ErrorCode::RowOutOfRange);
+        }
+        if (sheet.columns < 0 || sheet.columns > MaxColumns) {
+            raise(ErrorCode::ColumnOutOfRange);
+        }
+        m_sheet = sheet;
+        m_stage = Stage::InSheet;
+        m_row = -1;
+        if (sheet.active && !m_activeSheet) {
+            m_activeSheet = m_sheetNames.size();
+        }
+        m_sheetNames.push_back(sheet.name);
+        beginPart(sheetPartName(m_sheetNames.size() - 1),
+                  m_options.forceZip64 || sheet.sizeHint >= Zip32Limit);
+        m_rowsInSample = 0;
+        m_widths.assign(static_cast<std::size_t>(sheet.columns), 0);
+        m_sample.clear();
+        m_sampling = true;
+        openOutput(m_sample, 0);
+    });
 }
 
 void WorkbookWriter::beginRow(std::int64_t row) {
-    char digits[MaxNumberChars];
-    m_rowNumber.assign(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
-    reserve(CellMarkupBytes);
-    put("<row r=\"");
-    put(m_rowNumber);
-    put("\">");
+    guarded([&] {
+        requireStage(Stage::InSheet);
+        if (row < 0 || row >= MaxRows) {
+            raise(ErrorCode::RowOutOfRange);
+        }
+        if (row <= m_row) {
+            raise(ErrorCode::RowNotAscending);
+        }
+        m_stage = Stage::InRow;
+        m_row = row;
+        m_column = -1;
+        char digits[MaxNumberChars];
+        m_rowNumber.assign(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+        reserve(CellMarkupBytes);
+        put("<row r=\"");
+        put(m_rowNumber);
+        put("\">");
+    });
 }
 
 const std::string& WorkbookWriter::cellOpening(int column) {
@@ -231,6 +412,20 @@ void WorkbookWriter::put(std::string_view bytes) {
     }
     std::memcpy(m_cursor, bytes.data(), bytes.size());
     m_cursor += bytes.size();
+}
+
+/// Copies a number's text, checking its bytes on the way (a refused one leaves a failed writer behind).
+void WorkbookWriter::putNumberText(std::string_view decimal) {
+    bool valid = !decimal.empty();
+    char* cursor = m_cursor;
+    for (const char c : decimal) {
+        valid &= NumberBytes[static_cast<unsigned char>(c)];
+        *cursor++ = c;
+    }
+    if (!valid) {
+        raise(ErrorCode::NotANumber);
+    }
+    m_cursor = cursor;
 }
 
 void WorkbookWriter::putNumber(std::int64_t value) {
@@ -268,119 +463,139 @@ void WorkbookWriter::noteWidth(int column, std::size_t characters) {
 }
 
 void WorkbookWriter::text(int column, std::string_view utf8) {
-    if (m_sampling) {
-        noteWidth(column, DisplayLength(utf8));
-    }
-    reserve(CellMarkupBytes + MaxCellTextExpansion * utf8.size());
-    beginCell(column, NeedsSpacePreserved(utf8)
-                          ? std::string_view("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
-                          : std::string_view("\" t=\"inlineStr\"><is><t>"));
-    m_cursor = WriteCellText(m_cursor, utf8);
-    put("</t></is></c>");
+    guarded([&] {
+        checkCell(column);
+        // A UTF-16 unit takes one byte of UTF-8 at least, so only long texts need counting.
+        if (utf8.size() > MaxTextUnits && Utf16Length(utf8) > MaxTextUnits) {
+            raise(ErrorCode::TextTooLong);
+        }
+        if (m_sampling) {
+            noteWidth(column, DisplayLength(utf8));
+        }
+        reserve(CellMarkupBytes + MaxCellTextExpansion * utf8.size());
+        beginCell(column, NeedsSpacePreserved(utf8)
+                              ? std::string_view("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                              : std::string_view("\" t=\"inlineStr\"><is><t>"));
+        m_cursor = WriteCellText(m_cursor, utf8);
+        put("</t></is></c>");
+    });
 }
 
 void WorkbookWriter::number(int column, std::string_view decimal, int decimals) {
-    if (m_sampling) {
-        noteWidth(column, decimal.size());
-    }
-    reserve(CellMarkupBytes + decimal.size());
-    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals))]);
-    put(decimal);
-    put("</v></c>");
+    numberCell(column, decimal, decimals, false);
 }
 
 void WorkbookWriter::numberInExponentForm(int column, std::string_view decimal, int decimals) {
-    if (m_sampling) {
-        noteWidth(column, decimal.size());
-    }
-    reserve(CellMarkupBytes + decimal.size());
-    beginCell(column,
-              m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals, true))]);
-    put(decimal);
-    put("</v></c>");
+    numberCell(column, decimal, decimals, true);
+}
+
+void WorkbookWriter::numberCell(int column, std::string_view decimal, int decimals, bool exponent) {
+    guarded([&] {
+        checkCell(column);
+        if (decimals < 0 || decimals > MaxDecimals) {
+            raise(ErrorCode::DecimalsOutOfRange);
+        }
+        if (m_sampling) {
+            noteWidth(column, decimal.size());
+        }
+        reserve(CellMarkupBytes + decimal.size());
+        beginCell(
+            column,
+            m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals, exponent))]);
+        putNumberText(decimal);
+        put("</v></c>");
+    });
 }
 
 void WorkbookWriter::number(int column, double value, int decimals) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    // "inf" and "nan" are refused as text that is no decimal.
     number(column, std::string_view(digits, static_cast<std::size_t>(end - digits)), decimals);
 }
 
 void WorkbookWriter::date(int column, int year, int month, int day) {
-    if (m_sampling) {
-        noteWidth(column, DateCharacters);
-    }
-    reserve(CellMarkupBytes);
-    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDate())]);
-    putNumber(DateSerial(year, month, day));
-    put("</v></c>");
+    guarded([&] {
+        checkCell(column);
+        if (!isWorkbookDate(year, month, day)) {
+            raise(ErrorCode::DateOutOfRange);
+        }
+        if (m_sampling) {
+            noteWidth(column, DateCharacters);
+        }
+        reserve(CellMarkupBytes);
+        beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDate())]);
+        putNumber(DateSerial(year, month, day));
+        put("</v></c>");
+    });
 }
 
 void WorkbookWriter::dateTime(int column, int year, int month, int day, int seconds, bool showSeconds) {
-    if (m_sampling) {
-        noteWidth(column, showSeconds ? DateTimeCharacters : DateTimeCharacters - 3);
-    }
-    constexpr double SecondsADay = 86400.0;
-    const double serial = static_cast<double>(DateSerial(year, month, day)) + seconds / SecondsADay;
-    char digits[MaxNumberChars];
-    const auto end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
-    reserve(CellMarkupBytes);
-    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDateTime(showSeconds))]);
-    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    put("</v></c>");
+    guarded([&] {
+        checkCell(column);
+        constexpr int SecondsADay = 86400;
+        if (!isWorkbookDate(year, month, day) || seconds < 0 || seconds >= SecondsADay) {
+            raise(ErrorCode::DateOutOfRange);
+        }
+        if (m_sampling) {
+            noteWidth(column, showSeconds ? DateTimeCharacters : DateTimeCharacters - 3);
+        }
+        const double serial =
+            static_cast<double>(DateSerial(year, month, day)) + static_cast<double>(seconds) / SecondsADay;
+        char digits[MaxNumberChars];
+        const auto end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
+        reserve(CellMarkupBytes);
+        beginCell(column,
+                  m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDateTime(showSeconds))]);
+        put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        put("</v></c>");
+    });
 }
 
 void WorkbookWriter::ignoreNumberStoredAsText(std::int64_t firstRow, std::int64_t lastRow, int column) {
-    if (!m_ignoredNumbersAsText.empty()) {
-        m_ignoredNumbersAsText += ' ';
-    }
-    const std::string letters = ColumnLetters(column);
-    m_ignoredNumbersAsText += letters + std::to_string(firstRow + 1);
-    if (lastRow != firstRow) {
-        m_ignoredNumbersAsText += ':' + letters + std::to_string(lastRow + 1);
-    }
+    guarded([&] {
+        if (m_stage != Stage::InSheet && m_stage != Stage::InRow) {
+            raise(ErrorCode::CallOrder);
+        }
+        if (firstRow < 0 || lastRow < firstRow || lastRow >= MaxRows) {
+            raise(ErrorCode::RowOutOfRange);
+        }
+        if (column < 0 || column >= MaxColumns) {
+            raise(ErrorCode::ColumnOutOfRange);
+        }
+        if (!m_ignoredNumbersAsText.empty()) {
+            m_ignoredNumbersAsText += ' ';
+        }
+        const std::string letters = ColumnLetters(column);
+        m_ignoredNumbersAsText += letters + std::to_string(firstRow + 1);
+        if (lastRow != firstRow) {
+            m_ignoredNumbersAsText += ':' + letters + std::to_string(lastRow + 1);
+        }
+    });
 }
 
 void WorkbookWriter::endRow() {
-    reserve(CellMarkupBytes);
-    put("</row>");
-    if (m_sampling) {
-        if (++m_rowsInSample >= WidthSampleRows) {
-            endSampling();
+    guarded([&] {
+        requireStage(Stage::InRow);
+        m_stage = Stage::InSheet;
+        reserve(CellMarkupBytes);
+        put("</row>");
+        if (m_sampling) {
+            if (++m_rowsInSample >= WidthSampleRows) {
+                endSampling();
+            }
+        } else {
+            flushBlockIfFull();
         }
-    } else {
-        flushBlockIfFull();
-    }
+    });
 }
 
 /// The sheet's opening, whose column widths needed the first rows, followed by those rows.
 void WorkbookWriter::endSampling() {
     settleOutput();
     m_sampling = false;
-    std::string& out = m_block;
-    out.append(XmlDeclaration);
-    out.append("<worksheet xmlns=\"");
-    out.append(MainNamespace);
-    out.append("\" xmlns:r=\"");
-    out.append(RelationshipNamespace);
-    out.append("\"><dimension ref=\"" + dimensionOf(m_sheet) + "\"/>");
-    out.append(m_sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-                              : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
-    out.append("<sheetFormatPr defaultRowHeight=\"15\"/>");
-    std::string columns;
-    for (std::size_t index = 0; index < m_widths.size(); ++index) {
-        const std::size_t width = std::min(m_widths[index] + WidthPadding, MaxWidth);
-        if (width > DefaultWidth + WidthPadding) {
-            const std::string number = std::to_string(index + 1);
-            columns += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + std::to_string(width) +
-                       "\" customWidth=\"1\"/>";
-        }
-    }
-    if (!columns.empty()) {
-        out.append("<cols>" + columns + "</cols>");
-    }
-    out.append("<sheetData>");
-    out.append(m_sample);
+    m_block.append(sheetOpeningXml(m_sheet, m_widths));
+    m_block.append(m_sample);
     m_sample.clear();
     m_sample.shrink_to_fit();
     openOutput(m_block, m_block.size());
@@ -388,24 +603,17 @@ void WorkbookWriter::endSampling() {
 }
 
 void WorkbookWriter::endSheet() {
-    if (!m_sheetOpen) {
-        throw std::logic_error("no sheet is open");
-    }
-    if (m_sampling) {
-        endSampling();
-    }
-    settleOutput();
-    m_block.append(
-        "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-        "header=\"0.3\" footer=\"0.3\"/>");
-    if (!m_ignoredNumbersAsText.empty()) {
-        m_block.append("<ignoredErrors><ignoredError sqref=\"" + m_ignoredNumbersAsText +
-                       "\" numberStoredAsText=\"1\"/></ignoredErrors>");
+    guarded([&] {
+        requireStage(Stage::InSheet);
+        if (m_sampling) {
+            endSampling();
+        }
+        settleOutput();
+        m_block.append(sheetClosingXml(m_ignoredNumbersAsText));
         m_ignoredNumbersAsText.clear();
-    }
-    m_block.append("</worksheet>");
-    endPart();
-    m_sheetOpen = false;
+        endPart();
+        m_stage = Stage::NoSheet;
+    });
 }
 
 void WorkbookWriter::beginPart(const std::string& name, bool zip64) {
@@ -416,26 +624,31 @@ void WorkbookWriter::beginPart(const std::string& name, bool zip64) {
     m_block.clear();
 }
 
+void WorkbookWriter::countPartBytes(std::size_t bytes) {
+    m_partBytes += bytes;
+    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
+        raise(ErrorCode::SheetTooLarge);
+    }
+}
+
 void WorkbookWriter::flushBlockIfFull() {
     const auto used = static_cast<std::size_t>(m_cursor - m_block.data());
     if (used < BlockBytes) {
         return;
     }
-    m_partBytes += used;
-    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
-        throw std::length_error("The sheet '" + m_sheet.name + "' is too large for its size hint.");
-    }
-    m_deflate->push(std::move(m_block), used);
+    countPartBytes(used);
+    // The block is the compressor's from here on, so nothing may point into it.
+    std::string full = std::exchange(m_block, {});
+    m_out = nullptr;
+    m_cursor = m_end = nullptr;
+    m_deflate->push(std::move(full), used);
     m_block = m_deflate->takeBuffer();
     openOutput(m_block, 0);
 }
 
 void WorkbookWriter::endPart() {
-    m_partBytes += m_block.size();
-    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
-        throw std::length_error("The sheet '" + m_sheet.name + "' is too large for its size hint.");
-    }
-    const StreamSummary summary = m_deflate->finish(std::move(m_block));
+    countPartBytes(m_block.size());
+    const StreamSummary summary = m_deflate->finish(std::exchange(m_block, {}));
     m_zip->endEntry(summary.size, summary.crc);
     m_block = m_deflate->takeBuffer();
 }
@@ -447,64 +660,19 @@ void WorkbookWriter::writePart(const std::string& name, std::string content) {
 }
 
 void WorkbookWriter::finish() {
-    if (m_sheetOpen || m_sheets.empty()) {
-        throw std::logic_error("a workbook is finished after its last sheet, and holds one at least");
-    }
-    std::size_t activeTab = 0;
-    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
-        if (m_sheets[index].active) {
-            activeTab = index;
-            break;
+    guarded([&] {
+        requireStage(Stage::NoSheet);
+        if (m_sheetNames.empty()) {
+            raise(ErrorCode::CallOrder);
         }
-    }
-
-    std::string workbook(XmlDeclaration);
-    workbook += "<workbook xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
-                std::string(RelationshipNamespace) + "\"><bookViews><workbookView activeTab=\"" +
-                std::to_string(activeTab) + "\"/></bookViews><sheets>";
-    std::string relationships(XmlDeclaration);
-    relationships += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    std::string contentTypes(XmlDeclaration);
-    contentTypes +=
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" "
-        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/styles.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
-    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
-        const std::string number = std::to_string(index + 1);
-        workbook += "<sheet name=\"";
-        AppendAttributeText(workbook, m_sheets[index].name);
-        workbook += "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
-        relationships += "<Relationship Id=\"rId" + number +
-                         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                         "worksheet\" Target=\"worksheets/sheet" +
-                         number + ".xml\"/>";
-        contentTypes += "<Override PartName=\"/" + sheetPartName(index) +
-                        "\" ContentType=\"application/"
-                        "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-    }
-    workbook += "</sheets></workbook>";
-    relationships += "<Relationship Id=\"rId" + std::to_string(m_sheets.size() + 1) +
-                     "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                     "Target=\"styles.xml\"/></Relationships>";
-    contentTypes += "</Types>";
-
-    writePart("xl/workbook.xml", std::move(workbook));
-    writePart("xl/_rels/workbook.xml.rels", std::move(relationships));
-    writePart("xl/styles.xml", m_styles->xml());
-    writePart("_rels/.rels", std::string(XmlDeclaration) +
-                                 "<Relationships "
-                                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                 "<Relationship Id=\"rId1\" "
-                                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                                 "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    writePart("[Content_Types].xml", std::move(contentTypes));
-    m_zip->close();
-    m_finished = true;
+        writePart("xl/workbook.xml", workbookXml(m_sheetNames, m_activeSheet.value_or(0)));
+        writePart("xl/_rels/workbook.xml.rels", workbookRelationshipsXml(m_sheetNames.size()));
+        writePart("xl/styles.xml", m_styles->xml());
+        writePart("_rels/.rels", packageRelationshipsXml());
+        writePart("[Content_Types].xml", contentTypesXml(m_sheetNames.size()));
+        m_zip->close();
+        m_stage = Stage::Finished;
+    });
 }
 
 }  // namespace quillbrook::xlsx
