@@ -63,9 +63,13 @@ Failure Failure::fromErrno(int errorNumber, const QString& path) {
     if (path.isEmpty()) {
         return Failure(number, text);
     }
-    Failure failure(number, ShownPath(path) + QStringLiteral(": ") + text);
+    return aboutFile(number, path, text);
+}
+
+Failure Failure::aboutFile(int number, const QString& path, const QString& reason) {
+    Failure failure(number, ShownPath(path) + QStringLiteral(": ") + reason);
     failure.m_path = path;
-    failure.m_reason = text;
+    failure.m_reason = reason;
     return failure;
 }
 

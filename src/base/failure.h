@@ -57,6 +57,9 @@ public:
     /// The description is the platform's own text (strerror), prefixed with the path when one is given.
     static Failure fromErrno(int errorNumber, const QString& path = QString());
 
+    /// A failure about one file: the description is the shown path, ": " and the reason.
+    static Failure aboutFile(int number, const QString& path, const QString& reason);
+
     /// The same failure under another number (the text and the file stay).
     Failure renumbered(int number) const;
 

@@ -2,9 +2,9 @@
 
 #include "cli/batchports.h"
 #include "import/importrun.h"
-#include "platform/tempfolder.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
+#include "platform/tempfolder.h"
 #include "scan/addfoldercommand.h"
 #include "scan/folderfiles.h"
 
@@ -69,7 +69,7 @@ void CopyWithoutMark(const QString& path, std::FILE* out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Failure(base::FailureNumber::PathFileAccess,
-                                path + QStringLiteral(": ") + file.errorString());
+                            path + QStringLiteral(": ") + file.errorString());
     }
     QByteArray head = file.read(3);
     if (head != QByteArrayLiteral("\xEF\xBB\xBF")) {
@@ -149,6 +149,7 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
     importOptions.fallbackEncoding = options.encoding;
     importOptions.headerOnce = options.headerOnce;
     importOptions.sourceColumn = options.sourceColumn;
+    importOptions.memberExtension = options.extension;
     const import::ImportOutcome outcome = import::RunImport(run.ports, run.reporter, importOptions);
     const bool saved = outcome.ran && SaveResult(options.output, run, streams.out,
                                                  streams.progress ? streams.errors : nullptr);

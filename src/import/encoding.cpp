@@ -15,8 +15,8 @@ bool Rftsfso::DetectUnicode(const QString& path) {
     m_isUtf8File = false;
     text::RegularFile file(path);
     m_decided = text::DecideEncoding(file, m_unmarked == UnmarkedText::Bytes
-                                                   ? text::EncodingRule::MarkElseWindows1252
-                                                   : text::EncodingRule::MarkElseUtf8WhenValid);
+                                               ? text::EncodingRule::MarkElseWindows1252
+                                               : text::EncodingRule::MarkElseUtf8WhenValid);
     const bool marked = m_decided.markLength > 0;
     m_isUtf8File = marked && m_decided.encoding == text::TextEncoding::Utf8;
     return marked && !m_isUtf8File;

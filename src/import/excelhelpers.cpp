@@ -1,8 +1,8 @@
 #include "excelhelpers.h"
 
+#include "base/nativepath.h"
 #include "platform/apptitle.h"
 #include "text/characters.h"
-#include "base/nativepath.h"
 
 namespace quillbrook::import {
 

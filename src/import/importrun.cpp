@@ -1,11 +1,13 @@
 #include "importrun.h"
 
-#include "import/encoding.h"
-#include "import/excelhelpers.h"
-#include "import/joinedrows.h"
-#include "platform/apptitle.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "import/encoding.h"
+#include "import/excelhelpers.h"
+#include "import/importinput.h"
+#include "import/joinedrows.h"
+#include "platform/apptitle.h"
+#include "platform/settings.h"
 
 #include <climits>
 #include <optional>
@@ -16,8 +18,8 @@
 
 namespace quillbrook::import {
 
-using platform::ExcelApplication;
 using base::Failure;
+using platform::ExcelApplication;
 using platform::IoMode;
 using platform::TextFormat;
 using platform::TextStream;
@@ -107,7 +109,11 @@ ImportOutcome RunImport(platform::Ports& ports, base::FailureReporter& reporter,
 
 void PushButton2_Click(platform::Ports& ports) {
     platform::ErrorBoxReporter errorBox(ports.dialogs);
-    RunImport(ports, errorBox);
+    ImportOptions options;
+    // An archive's members are chosen as the folder command chooses files: by the extension it last took.
+    options.memberExtension =
+        platform::GetSetting(ports.settings, platform::SettingKey::Extension, options.memberExtension);
+    RunImport(ports, errorBox, options);
 }
 
 class ImportRun::FileScope final {
@@ -130,6 +136,31 @@ private:
     ImportRun& m_run;
     int m_failuresBefore;
     QString m_path;
+};
+
+class ImportRun::InputScope final {
+public:
+    /// A member names its failures and shows its name on the progress bar (at progressLine) while it is read.
+    InputScope(ImportRun& run, const ImportInput& input, int progressLine) : m_run(run) {
+        if (!input.member) {
+            return;
+        }
+        m_run.m_trap.step(progressLine,
+                          [&] { m_run.m_ports.window.setProgressText(ProcessingText(input.shownPath())); });
+        m_listed = input.listed;
+        m_run.m_trap.setFile(input.shownPath());
+    }
+    ~InputScope() {
+        if (!m_listed.isNull()) {
+            m_run.m_trap.setFile(m_listed);
+        }
+    }
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+
+private:
+    ImportRun& m_run;
+    QString m_listed;
 };
 
 ImportRun::ImportRun(platform::Ports& ports, base::FailureReporter& reporter, ImportOptions options)
@@ -222,17 +253,27 @@ void ImportRun::oneSheetMode() {
         if (!beginFile(scope, position, 118, path)) {
             continue;
         }
-        std::vector<QString> pieces;
-        if (!m_trap.step(128, [&] { pieces = text.LoadFileText(path); })) {
+        std::vector<ImportInput> inputs;
+        if (!m_trap.step(128, [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
-        m_trap.step(130, [&] {
-            const csv::CsvLosses lost = rows.append(pieces, Stream(joined), path);
-            if (lost.any()) {
-                throw base::Failure(base::FailureNumber::ApplicationDefined,
-                              csv::LossDescription(FileNameOf(path), lost, rows.limits()));
+        for (const ImportInput& input : inputs) {
+            const InputScope inputScope(*this, input, 124);
+            std::vector<QString> pieces;
+            if (!m_trap.step(128, [&] {
+                    const ReadableInput readable(input, m_temp);
+                    pieces = text.LoadFileText(readable.path());
+                })) {
+                continue;
             }
-        });
+            m_trap.step(130, [&] {
+                const csv::CsvLosses lost = rows.append(pieces, Stream(joined), input.shownPath());
+                if (lost.any()) {
+                    throw base::Failure(base::FailureNumber::ApplicationDefined,
+                                        csv::LossDescription(input.fileName(), lost, rows.limits()));
+                }
+            });
+        }
     }
     m_trap.step(146, [&] { Stream(joined).close(); });
 
@@ -275,53 +316,14 @@ void ImportRun::separateSheetMode() {
         if (!beginFile(scope, position, 174, path)) {
             continue;
         }
-        std::vector<QString> pieces;
-        if (!m_trap.step(184, [&] { pieces = text.LoadFileText(path); })) {
+        std::vector<ImportInput> inputs;
+        if (!m_trap.step(184, [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
-
-        QString tempPath;
-        bool written = true;
-        if (m_options.sourceColumn) {
-            written = m_trap.step(196, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                      m_trap.step(198, [&] { writeWithSourceColumn(pieces, tempPath, path); });
-        } else {
-            for (std::size_t index = 0; index < pieces.size() && written; ++index) {
-                written = m_trap.step(196, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                          m_trap.step(198, [&] {
-                              text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
-                          });
-            }
+        for (const ImportInput& input : inputs) {
+            const InputScope inputScope(*this, input, 180);
+            importToOwnSheet(input, text);
         }
-
-        bool copied = false;
-        if (written) {
-            m_trap.step(202, [&] { m_source = m_ports.excel.create(); });
-            m_trap.step(204, [&] { Instance(m_source).setDisplayAlerts(false); });
-            m_trap.step(206, [&] { Instance(m_source).openWorkbook(tempPath); });
-            m_trap.step(208, [&] {
-                Instance(m_source).copyUsedRange();
-                copied = true;
-            });
-            m_trap.step(210, [&] { Instance(m_source).quit(); });
-            m_trap.step(212, [&] { m_source.reset(); });
-        }
-
-        // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
-        // previous file's cells under this file's name.
-        if (copied) {
-            if (m_trap.test(214, [&] { return IsExcelRunning(m_ports.excel); })) {
-                m_trap.step(216, [&] { m_target = m_ports.excel.attach(); });
-            } else {
-                m_trap.step(218, [&] { m_target = m_createdTarget = m_ports.excel.create(); });
-                m_trap.step(220, [&] { Instance(m_target).addWorkbook(); });
-            }
-            m_trap.step(222, [&] { Instance(m_target).addSheet(); });
-            nameNewSheet(path);
-            m_trap.step(234, [&] { Instance(m_target).paste(); });
-            m_trap.step(236, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
-        }
-        m_trap.step(238, [&] { DeleteTempFile(m_ports.shell, fileSystem, tempPath); });
     }
     m_trap.step(242, [&] {
         Instance(m_target).setVisible(true);
@@ -329,21 +331,74 @@ void ImportRun::separateSheetMode() {
     });
 }
 
+void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
+    std::vector<QString> pieces;
+    if (!m_trap.step(184, [&] {
+            const ReadableInput readable(input, m_temp);
+            pieces = text.LoadFileText(readable.path());
+        })) {
+        return;
+    }
+
+    QString tempPath;
+    bool written = true;
+    if (m_options.sourceColumn) {
+        written = m_trap.step(196, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                  m_trap.step(198, [&] { writeWithSourceColumn(pieces, tempPath, input); });
+    } else {
+        for (std::size_t index = 0; index < pieces.size() && written; ++index) {
+            written = m_trap.step(196, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                      m_trap.step(198, [&] {
+                          text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
+                      });
+        }
+    }
+
+    bool copied = false;
+    if (written) {
+        m_trap.step(202, [&] { m_source = m_ports.excel.create(); });
+        m_trap.step(204, [&] { Instance(m_source).setDisplayAlerts(false); });
+        m_trap.step(206, [&] { Instance(m_source).openWorkbook(tempPath); });
+        m_trap.step(208, [&] {
+            Instance(m_source).copyUsedRange();
+            copied = true;
+        });
+        m_trap.step(210, [&] { Instance(m_source).quit(); });
+        m_trap.step(212, [&] { m_source.reset(); });
+    }
+
+    // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
+    // previous file's cells under this file's name.
+    if (copied) {
+        if (m_trap.test(214, [&] { return IsExcelRunning(m_ports.excel); })) {
+            m_trap.step(216, [&] { m_target = m_ports.excel.attach(); });
+        } else {
+            m_trap.step(218, [&] { m_target = m_createdTarget = m_ports.excel.create(); });
+            m_trap.step(220, [&] { Instance(m_target).addWorkbook(); });
+        }
+        m_trap.step(222, [&] { Instance(m_target).addSheet(); });
+        nameNewSheet(input.fileName());
+        m_trap.step(234, [&] { Instance(m_target).paste(); });
+        m_trap.step(236, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+    }
+    m_trap.step(238, [&] { DeleteTempFile(m_ports.shell, m_ports.fileSystem, tempPath); });
+}
+
 void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                      const QString& path) {
+                                      const ImportInput& input) {
     const auto stream = m_ports.fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
     JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
-    const csv::CsvLosses lost = rows.append(pieces, *stream, path);
+    const csv::CsvLosses lost = rows.append(pieces, *stream, input.shownPath());
     stream->close();
     if (lost.any()) {
         throw base::Failure(base::FailureNumber::ApplicationDefined,
-                      csv::LossDescription(FileNameOf(path), lost, rows.limits()));
+                            csv::LossDescription(input.fileName(), lost, rows.limits()));
     }
 }
 
-void ImportRun::nameNewSheet(const QString& path) {
+void ImportRun::nameNewSheet(const QString& fileName) {
     QString name;
-    m_trap.step(224, [&] { name = SheetNameFromFile(FileNameOf(path)); });
+    m_trap.step(224, [&] { name = SheetNameFromFile(fileName); });
     int failedTests = 0;
     for (;;) {
         const int failuresBefore = m_trap.failures();

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "platform/tempfolder.h"
+#include "import/encoding.h"
+#include "import/importinput.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
+#include "platform/tempfolder.h"
 
 #include <QString>
 
@@ -42,6 +44,9 @@ struct ImportOptions {
     bool headerOnce = false;
     /// Both modes: a first column names each row's file (its path as listed), "Source" in a header row.
     bool sourceColumn = false;
+    /// The members of a listed zip archive that are imported: those with this extension, as the folder
+    /// command takes its answer ("*" for every member).
+    QString memberExtension = QStringLiteral("csv");
 };
 
 /// How one listed file fared.
@@ -86,6 +91,8 @@ public:
 private:
     /// Follows one listed file: the failures reported while it is handled are its own.
     class FileScope;
+    /// Follows one input of a listed file: a zip member's failures name the archive and the member.
+    class InputScope;
 
     void oneSheetMode();
     void separateSheetMode();
@@ -93,10 +100,12 @@ private:
     /// The steps at the start of each file, up to and including its second yield. @return false when the
     /// current path could not be read, so the file must be left out.
     bool beginFile(FileScope& scope, int position, int firstLine, QString& path);
-    void nameNewSheet(const QString& path);
-    /// Writes one file's rows to the temporary file as CSV, each behind its source column.
+    /// Separate-sheet mode for one input: its temporary copy, its reading instance, its own sheet.
+    void importToOwnSheet(const ImportInput& input, Rftsfso& text);
+    void nameNewSheet(const QString& fileName);
+    /// Writes one input's rows to the temporary file as CSV, each behind its source column.
     void writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                               const QString& path);
+                               const ImportInput& input);
     void discardHiddenInstances() noexcept;
 
     platform::Ports& m_ports;

@@ -1,5 +1,6 @@
 #include "joinedrows.h"
 
+#include "base/nativepath.h"
 #include "csv/csvfield.h"
 #include "csv/csvsplitter.h"
 #include "text/textinput.h"
@@ -72,7 +73,8 @@ public:
               bool firstSource)
         : m_sink(sink),
           m_shape(shape),
-          m_source(source.toStdString()),
+          // A name byte that is not UTF-8 shows as U+FFFD, as everywhere a path is shown.
+          m_source(base::ShownPath(source).toStdString()),
           m_firstHeader(firstHeader),
           m_firstSource(firstSource),
           m_holdingFirstRow(shape.headerOnce) {}
@@ -185,7 +187,7 @@ QString SourceColumnHeading() {
 }
 
 csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::TextStream& out,
-                                       const QString& source) {
+                                  const QString& source) {
     csv::SheetLimits room = m_limits;
     room.rows = qMax<qint64>(m_limits.rows - m_rowsUsed, 0);
     const char delimiter = DelimiterOf(pieces);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/filesystem.h"
 #include "csv/sheetlimits.h"
+#include "platform/filesystem.h"
 
 #include <QString>
 
@@ -46,7 +46,7 @@ public:
     /// source column names it by. Throws Failure when out cannot be written. @return what did not fit, in
     /// the rows given to the sheet.
     csv::CsvLosses append(const std::vector<QString>& pieces, platform::TextStream& out,
-                               const QString& source = QString());
+                          const QString& source = QString());
 
     const csv::SheetLimits& limits() const { return m_limits; }
 

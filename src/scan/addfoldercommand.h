@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/wildcard.h"
 #include "platform/ports.h"
 
 #include <QString>
@@ -9,8 +10,8 @@ namespace quillbrook::scan {
 /// The extension prompt: the question, two bare carriage returns, then the examples.
 QString ExtensionPromptText();
 
-/// The listing pattern for an extension answer, used exactly as typed: "csv" gives "*.csv", "*" gives "*.*".
-QString SearchPattern(const QString& extensionAnswer);
+/// The listing pattern for an extension answer (kept in base/, where archive members meet it too).
+using base::SearchPattern;
 
 /// Line labels of PushButton4_Click that the error box reports.
 namespace AddFolderLine {
