@@ -1,5 +1,6 @@
 #!/bin/sh
-# Times quillbrook-import against ssconvert (gnumeric) and pandas with xlsxwriter on our own corpora, in both
+# Times quillbrook-import against the fastest peer that writes a compressed .xlsx (Python's csv module with
+# XlsxWriter in constant-memory mode), ssconvert (gnumeric) and pandas with xlsxwriter on our own corpora, in both
 # modes, each writing an .xlsx file. Prints wall time and peak memory (/usr/bin/time -v) per tool, then the
 # stage breakdown of quillbrook's own engine (folder collection, import run, save).
 #
@@ -60,6 +61,8 @@ for corpus in small large; do
             # shellcheck disable=SC2086
             measure "ssconvert separate" ssconvert --merge-to="$out-ss.xlsx" $files
         fi
+        # shellcheck disable=SC2086
+        measure "csv+xlsxwriter $mode" /usr/bin/python3 "$here/xlsxwriterpeer.py" "$mode" "$out-xw.xlsx" $files
         # shellcheck disable=SC2086
         measure "pandas+xlsxwriter $mode" /usr/bin/python3 "$here/pandasimport.py" "$mode" "$out-pd.xlsx" $files
     done
