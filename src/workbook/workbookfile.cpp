@@ -3,10 +3,11 @@
 #include "celltyping.h"
 #include "workbook.h"
 
-#include "csv/csvfield.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "csv/csvfield.h"
 #include "platform/replacingfile.h"
+#include "xlsx/odswriter.h"
 #include "xlsx/workbookwriter.h"
 
 #include <QDir>
@@ -63,7 +64,9 @@ std::uint64_t xmlSizeBound(const CellStore& cells) {
            BytesPerRow * static_cast<std::uint64_t>(cells.rowCount()) + 65536;
 }
 
-void writeCell(xlsx::WorkbookWriter& writer, int column, std::string_view text, CellKind kind) {
+/// Either writer: both take the cells in the same calls.
+template <class Writer>
+void writeCell(Writer& writer, int column, std::string_view text, CellKind kind) {
     switch (kind) {
         case CellKind::Empty:
             break;
@@ -82,7 +85,8 @@ void writeCell(xlsx::WorkbookWriter& writer, int column, std::string_view text, 
     }
 }
 
-void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, ProgressCounter& progress) {
+template <class Writer>
+void writeSheet(Writer& writer, const Sheet& sheet, bool active, ProgressCounter& progress) {
     const CellStore& cells = sheet.cells();
     writer.beginSheet(
         {sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active, xmlSizeBound(cells)});
@@ -114,6 +118,25 @@ void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, P
     }
 }
 
+/// Writes every sheet through writer into a file that replaces path only once it is whole.
+template <class MakeWriter>
+void saveThrough(const Workbook& workbook, const QString& path, const SaveProgress& progress,
+                 MakeWriter makeWriter) {
+    platform::ReplacingFile temporary(path);
+    try {
+        ProgressCounter counter(progress, totalRows(workbook));
+        auto writer = makeWriter(base::EncodePath(temporary.path()).toStdString());
+        for (int index = 0; index < workbook.sheetCount(); ++index) {
+            writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
+        }
+        counter.report();
+        writer.finish();
+    } catch (...) {
+        rethrowAsFailure(path);
+    }
+    temporary.commit();
+}
+
 }  // namespace
 
 const char* SaveCancelled::what() const noexcept {
@@ -124,28 +147,28 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
         SaveXlsx(workbook, path, progress);
+    } else if (suffix.compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0) {
+        SaveOds(workbook, path, progress);
     } else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         SaveCsv(workbook.activeSheet(), path, progress);
     } else {
         throw Failure(base::FailureNumber::ApplicationDefined,
-                      QStringLiteral("%1: a workbook is saved as .xlsx or as .csv.").arg(path));
+                      QStringLiteral("%1: a workbook is saved as .xlsx, .ods or .csv.").arg(path));
     }
 }
 
 void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
-    platform::ReplacingFile temporary(path);
-    try {
-        ProgressCounter counter(progress, totalRows(workbook));
-        xlsx::WorkbookWriter writer(base::EncodePath(temporary.path()).toStdString());
-        for (int index = 0; index < workbook.sheetCount(); ++index) {
-            writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
-        }
-        counter.report();
-        writer.finish();
-    } catch (...) {
-        rethrowAsFailure(path);
+    saveThrough(workbook, path, progress, [](const std::string& file) { return xlsx::WorkbookWriter(file); });
+}
+
+void SaveOds(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
+    std::uint64_t contentBound = 0;
+    for (int index = 0; index < workbook.sheetCount(); ++index) {
+        // OpenDocument's markup per cell is about twice SpreadsheetML's.
+        contentBound += 2 * xmlSizeBound(workbook.sheet(index).cells());
     }
-    temporary.commit();
+    saveThrough(workbook, path, progress,
+                [contentBound](const std::string& file) { return xlsx::OdsWriter(file, contentBound); });
 }
 
 QString SaveTemporaryCopy(const Workbook& workbook) {
