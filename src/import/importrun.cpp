@@ -110,6 +110,9 @@ ImportOutcome RunImport(platform::Ports& ports, base::FailureReporter& reporter,
 void PushButton2_Click(platform::Ports& ports) {
     platform::ErrorBoxReporter errorBox(ports.dialogs);
     ImportOptions options;
+    const platform::TableOptions table = ports.window.tableOptions();
+    options.headerOnce = table.headerOnce;
+    options.sourceColumn = table.sourceColumn;
     // An archive's members are chosen as the folder command chooses files: by the extension it last took.
     options.memberExtension =
         platform::GetSetting(ports.settings, platform::SettingKey::Extension, options.memberExtension);
