@@ -294,6 +294,10 @@ void ImportRun::oneSheetMode() {
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
     if (copied) {
         m_trap.step(160, [&] { Instance(m_target).paste(); });
+        // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
+        if (m_options.headerOnce) {
+            m_trap.step(160, [&] { Instance(m_target).makeActiveSheetATable(); });
+        }
     }
     m_trap.step(162, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
     m_trap.step(164, [&] {

@@ -30,13 +30,12 @@ std::shared_ptr<const CellStore> PasteBlock(const std::shared_ptr<const CellStor
                                             const csv::SheetLimits& limits) {
     if (at.row + block->rowCount() > limits.rows ||
         qint64{at.column} + block->columnCount() > limits.columns) {
-        throw base::Failure(
-            base::FailureNumber::ApplicationDefined,
-            QStringLiteral("The copied block of %1 rows and %2 columns does not fit in the "
-                           "sheet when pasted at %3.")
-                .arg(block->rowCount())
-                .arg(block->columnCount())
-                .arg(CellName(at)));
+        throw base::Failure(base::FailureNumber::ApplicationDefined,
+                            QStringLiteral("The copied block of %1 rows and %2 columns does not fit in the "
+                                           "sheet when pasted at %3.")
+                                .arg(block->rowCount())
+                                .arg(block->columnCount())
+                                .arg(CellName(at)));
     }
     if (target->rowCount() == 0 && at == CellPosition{}) {
         return block;

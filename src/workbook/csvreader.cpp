@@ -51,8 +51,7 @@ CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
     content.delimiter = sniffer.delimiter();
     TypedCells cells;
     csv::LimitedFields<TypedCells> sheet(options.limits, cells);
-    csv::CsvSplitter<csv::LimitedFields<TypedCells>> splitter(
-        std::string_view(&content.delimiter, 1), sheet);
+    csv::CsvSplitter<csv::LimitedFields<TypedCells>> splitter(std::string_view(&content.delimiter, 1), sheet);
     splitter.feed(held);
     for (; !piece.empty(); piece = reader.nextUtf8()) {
         splitter.feed(piece);

@@ -18,7 +18,7 @@ void Workbook::setName(const QString& name) {
 void Workbook::checkIndex(int index) const {
     if (index < 0 || index >= sheetCount()) {
         throw base::Failure(base::FailureNumber::InvalidCall,
-                                QStringLiteral("There is no sheet %1 in '%2'.").arg(index + 1).arg(m_name));
+                            QStringLiteral("There is no sheet %1 in '%2'.").arg(index + 1).arg(m_name));
     }
 }
 
@@ -71,7 +71,7 @@ void Workbook::removeSheet(int index) {
     checkIndex(index);
     if (sheetCount() <= 1) {
         throw base::Failure(base::FailureNumber::ApplicationDefined,
-                                QStringLiteral("A workbook must keep at least one sheet."));
+                            QStringLiteral("A workbook must keep at least one sheet."));
     }
     m_sheets.erase(m_sheets.begin() + index);
     if (m_active > index || m_active == sheetCount()) {
@@ -84,6 +84,13 @@ void Workbook::removeSheet(int index) {
 void Workbook::setSheetCells(int index, std::shared_ptr<const CellStore> cells) {
     checkIndex(index);
     sheet(index).setCells(std::move(cells));
+    markChanged();
+    Q_EMIT cellsChanged(index);
+}
+
+void Workbook::setSheetTable(int index, bool table) {
+    checkIndex(index);
+    sheet(index).setTable(table);
     markChanged();
     Q_EMIT cellsChanged(index);
 }

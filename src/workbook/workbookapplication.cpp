@@ -7,9 +7,9 @@
 #include "workbookfile.h"
 #include "workbookwindow.h"
 
-#include "text/characters.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "text/characters.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -48,7 +48,7 @@ Workbook& WorkbookApplication::active() const {
     checkRunning();
     if (m_active == nullptr) {
         throw base::Failure(base::FailureNumber::ObjectNotSet,
-                      QStringLiteral("There is no active workbook: open or add a workbook first."));
+                            QStringLiteral("There is no active workbook: open or add a workbook first."));
     }
     return *m_active;
 }
@@ -69,7 +69,7 @@ void WorkbookApplication::setVisible(bool on) {
     if (on && m_display == Display::Windows &&
         qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         throw base::Failure(ApplicationDefined,
-                      QStringLiteral("Workbook windows need a running desktop application."));
+                            QStringLiteral("Workbook windows need a running desktop application."));
     }
     m_visible = on;
     if (m_display == Display::Headless) {
@@ -115,7 +115,8 @@ void WorkbookApplication::openWorkbook(const QString& fileName) {
     workbook->markSaved();
     makeActive(std::move(workbook));
     if (content.losses.any()) {
-        throw base::Failure(ApplicationDefined, csv::LossDescription(file.fileName(), content.losses, m_limits));
+        throw base::Failure(ApplicationDefined,
+                            csv::LossDescription(file.fileName(), content.losses, m_limits));
     }
 }
 
@@ -187,7 +188,7 @@ void WorkbookApplication::paste() {
     const auto block = Clipboard::block();
     if (block == nullptr) {
         throw base::Failure(ApplicationDefined,
-                      QStringLiteral("There is nothing to paste: no cells have been copied."));
+                            QStringLiteral("There is nothing to paste: no cells have been copied."));
     }
     const Sheet& sheet = workbook.activeSheet();
     workbook.setSheetCells(workbook.activeSheetIndex(),
@@ -201,6 +202,11 @@ void WorkbookApplication::selectRange(const QString& address) {
         throw base::Failure(ApplicationDefined, QStringLiteral("'%1' is not a cell address.").arg(address));
     }
     workbook.activeSheet().setActiveCell(*cell);
+}
+
+void WorkbookApplication::makeActiveSheetATable() {
+    Workbook& workbook = active();
+    workbook.setSheetTable(workbook.activeSheetIndex(), true);
 }
 
 QList<WorkbookWindow*> WorkbookApplication::windows() const {

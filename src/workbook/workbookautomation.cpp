@@ -23,7 +23,7 @@ std::shared_ptr<platform::ExcelApplication> WorkbookAutomation::attach() {
         return instance;
     }
     throw base::Failure(base::FailureNumber::CannotCreateObject,
-                            QStringLiteral("No spreadsheet instance is running."));
+                        QStringLiteral("No spreadsheet instance is running."));
 }
 
 }  // namespace quillbrook::workbook

@@ -88,8 +88,8 @@ void writeCell(Writer& writer, int column, std::string_view text, CellKind kind)
 template <class Writer>
 void writeSheet(Writer& writer, const Sheet& sheet, bool active, ProgressCounter& progress) {
     const CellStore& cells = sheet.cells();
-    writer.beginSheet(
-        {sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active, xmlSizeBound(cells)});
+    writer.beginSheet({sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active,
+                       xmlSizeBound(cells), sheet.isTable()});
     for (qint64 row = 0; row < cells.rowCount(); ++row) {
         if (cells.cellsInRow(row) > 0) {
             writer.beginRow(row);

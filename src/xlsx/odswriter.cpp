@@ -148,6 +148,9 @@ void OdsWriter::beginSheet(const SheetSpec& sheet) {
         m_activeSheet = sheet.active ? sheet.name : m_sheetNames.front();
     }
     m_nextRow = 0;
+    if (sheet.table) {
+        m_tables.push_back({sheet.name, std::max<std::int64_t>(sheet.rows, 1), std::max(sheet.columns, 1)});
+    }
     m_block.append("<table:table table:name=\"");
     AppendAttributeText(m_block, sheet.name);
     m_block.append("\"><table:table-column table:number-columns-repeated=\"" +
@@ -255,6 +258,20 @@ void OdsWriter::finish() {
     if (m_sheetOpen || m_sheetNames.empty()) {
         throw std::logic_error("a workbook is finished after its last sheet, and holds one at least");
     }
+    if (!m_tables.empty()) {
+        // A filter's range, with its buttons shown, is a database range of the spreadsheet.
+        m_block.append("<table:database-ranges>");
+        for (std::size_t index = 0; index < m_tables.size(); ++index) {
+            const Table& table = m_tables[index];
+            const std::string sheet = QuotedSheetName(table.sheet);
+            m_block.append("<table:database-range table:name=\"__Anonymous_Sheet_DB__" +
+                           std::to_string(index) + "\" table:target-range-address=\"");
+            AppendAttributeText(m_block, sheet + ".A1:" + sheet + "." + ColumnLetters(table.columns - 1) +
+                                             std::to_string(table.rows));
+            m_block.append("\" table:display-filter-buttons=\"true\"/>");
+        }
+        m_block.append("</table:database-ranges>");
+    }
     m_block.append("</office:spreadsheet></office:body></office:document-content>");
     m_contentBytes += m_block.size();
     if (!m_contentZip64 && m_contentBytes >= Zip32Limit) {
@@ -295,8 +312,28 @@ void OdsWriter::finish() {
     settings +=
         "><office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
         "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
-        "<config:config-item config:name=\"ViewId\" config:type=\"string\">view1</config:config-item>"
-        "<config:config-item config:name=\"ActiveTable\" config:type=\"string\">";
+        "<config:config-item config:name=\"ViewId\" config:type=\"string\">view1</config:config-item>";
+    if (!m_tables.empty()) {
+        // A table's first row stays in sight: the view is split below it and the part below scrolls.
+        settings += "<config:config-item-map-named config:name=\"Tables\">";
+        for (const Table& table : m_tables) {
+            settings += "<config:config-item-map-entry config:name=\"";
+            AppendAttributeText(settings, table.sheet);
+            settings +=
+                "\"><config:config-item config:name=\"VerticalSplitMode\" "
+                "config:type=\"short\">2</config:config-item>"
+                "<config:config-item config:name=\"VerticalSplitPosition\" "
+                "config:type=\"int\">1</config:config-item>"
+                "<config:config-item config:name=\"ActiveSplitRange\" "
+                "config:type=\"short\">2</config:config-item>"
+                "<config:config-item config:name=\"PositionTop\" config:type=\"int\">0</config:config-item>"
+                "<config:config-item config:name=\"PositionBottom\" "
+                "config:type=\"int\">1</config:config-item>"
+                "</config:config-item-map-entry>";
+        }
+        settings += "</config:config-item-map-named>";
+    }
+    settings += "<config:config-item config:name=\"ActiveTable\" config:type=\"string\">";
     AppendAttributeText(settings, m_activeSheet);
     settings +=
         "</config:config-item></config:config-item-map-entry></config:config-item-map-indexed>"

@@ -60,6 +60,12 @@ private:
     bool m_contentZip64 = false;
 
     std::vector<std::string> m_sheetNames;
+    struct Table {
+        std::string sheet;
+        std::int64_t rows = 0;
+        int columns = 0;
+    };
+    std::vector<Table> m_tables;  ///< the sheets that are tables to filter, in order
     std::string m_activeSheet;
     SheetSpec m_sheet;
     bool m_sheetOpen = false;

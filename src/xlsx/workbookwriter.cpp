@@ -64,6 +64,21 @@ std::string sheetNameProblem(const std::string& name) {
     return {};
 }
 
+/// "'Sheet''s name'!$A$1:$D$10" for a range "A1:D10" of the sheet.
+std::string SheetReference(const std::string& sheet, const std::string& range) {
+    std::string quoted = QuotedSheetName(sheet) + "!";
+    bool inLetters = false;
+    for (const char c : range) {
+        const bool letter = c >= 'A' && c <= 'Z';
+        if ((letter && !inLetters) || (!letter && c != ':' && inLetters)) {
+            quoted += '$';
+        }
+        inLetters = letter;
+        quoted += c;
+    }
+    return quoted;
+}
+
 std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
     year -= month <= 2 ? 1 : 0;
     const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
@@ -179,7 +194,7 @@ void WorkbookWriter::beginSheet(const SheetSpec& sheet) {
     }
     m_sheet = sheet;
     m_sheetOpen = true;
-    m_sheets.push_back({sheet.name, sheet.active});
+    m_sheets.push_back({sheet.name, sheet.active, sheet.table ? dimensionOf(sheet) : std::string()});
     beginPart(sheetPartName(m_sheets.size() - 1), m_options.forceZip64 || sheet.sizeHint >= Zip32Limit);
     m_rowsInSample = 0;
     m_widths.assign(static_cast<std::size_t>(std::max(sheet.columns, 0)), 0);
@@ -317,8 +332,14 @@ void WorkbookWriter::endSampling() {
     out.append("\" xmlns:r=\"");
     out.append(RelationshipNamespace);
     out.append("\"><dimension ref=\"" + dimensionOf(m_sheet) + "\"/>");
-    out.append(m_sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-                              : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
+    out.append(m_sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\""
+                              : "<sheetViews><sheetView workbookViewId=\"0\"");
+    // A table keeps its header row in sight: the pane below row 1 scrolls, row 1 stays.
+    out.append(
+        m_sheet.table
+            ? "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+              "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/></sheetView></sheetViews>"
+            : "/></sheetViews>");
     out.append("<sheetFormatPr defaultRowHeight=\"15\"/>");
     std::string columns;
     for (std::size_t index = 0; index < m_widths.size(); ++index) {
@@ -348,8 +369,12 @@ void WorkbookWriter::endSheet() {
         endSampling();
     }
     settleOutput();
+    m_block.append("</sheetData>");
+    if (!m_sheets.back().filterRange.empty()) {
+        m_block.append("<autoFilter ref=\"" + m_sheets.back().filterRange + "\"/>");
+    }
     m_block.append(
-        "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+        "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
         "header=\"0.3\" footer=\"0.3\"/></worksheet>");
     endPart();
     m_sheetOpen = false;
@@ -434,7 +459,21 @@ void WorkbookWriter::finish() {
                         "\" ContentType=\"application/"
                         "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     }
-    workbook += "</sheets></workbook>";
+    workbook += "</sheets>";
+    std::string filters;
+    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
+        if (!m_sheets[index].filterRange.empty()) {
+            // Excel keeps a sheet's filter range under this hidden name and looks for it there.
+            filters += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(index) +
+                       "\" hidden=\"1\">";
+            AppendAttributeText(filters, SheetReference(m_sheets[index].name, m_sheets[index].filterRange));
+            filters += "</definedName>";
+        }
+    }
+    if (!filters.empty()) {
+        workbook += "<definedNames>" + filters + "</definedNames>";
+    }
+    workbook += "</workbook>";
     relationships += "<Relationship Id=\"rId" + std::to_string(m_sheets.size() + 1) +
                      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
                      "Target=\"styles.xml\"/></Relationships>";

@@ -26,6 +26,8 @@ struct SheetSpec {
     bool active = false;  ///< the sheet the workbook opens on
     /// An upper bound of the sheet's XML in bytes: at 4 GiB or more its entry is written with zip64.
     std::uint64_t sizeHint = 0;
+    /// A table to filter: the first row frozen, filter buttons over rows x columns.
+    bool table = false;
 };
 
 /**
@@ -98,6 +100,7 @@ private:
     struct SheetEntry {
         std::string name;
         bool active = false;
+        std::string filterRange;  ///< "A1:D10" for a table, else empty
     };
     std::vector<SheetEntry> m_sheets;
     SheetSpec m_sheet;

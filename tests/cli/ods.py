@@ -54,6 +54,25 @@ def libreoffice_reads(ods, folder):
     return converted
 
 
+def check_table(program, folder, inputs):
+    """One table (a header row once): its first row frozen and filter buttons over it, in both formats."""
+    outputs = {suffix: os.path.join(folder, "table." + suffix) for suffix in ("xlsx", "ods")}
+    for output in outputs.values():
+        run = subprocess.run([program, "--one-sheet", "--header-once", "-o", output, inputs[0], inputs[0]],
+                             capture_output=True, text=True)
+        check(run.returncode == 0, "table: {}".format(run.stderr))
+    sheet = openpyxl.load_workbook(outputs["xlsx"]).active
+    check(sheet.freeze_panes == "A2", "the .xlsx header row is frozen: {}".format(sheet.freeze_panes))
+    check(sheet.auto_filter.ref == sheet.dimensions, "the .xlsx filter: {}".format(sheet.auto_filter.ref))
+    read = openpyxl.load_workbook(libreoffice_reads(outputs["ods"], folder)).active
+    check(read.auto_filter.ref == sheet.dimensions, "LibreOffice reads the filter: {}".format(read.auto_filter.ref))
+    with zipfile.ZipFile(outputs["ods"]) as ods:
+        settings = ods.read("settings.xml").decode()
+    check('<config:config-item-map-entry config:name="Sheet1"><config:config-item config:name="VerticalSplitMode" '
+          'config:type="short">2</config:config-item><config:config-item config:name="VerticalSplitPosition" '
+          'config:type="int">1</config:config-item>' in settings, "the .ods header row is frozen: " + settings)
+
+
 def main():
     program = sys.argv[1]
     if shutil.which("soffice") is None:
@@ -95,6 +114,7 @@ def main():
                 active = '<config:config-item config:name="ActiveTable" config:type="string">{}<'.format(
                     expected_active)
                 check(active.encode() in ods.read("settings.xml"), "active sheet " + expected_active)
+        check_table(program, folder, inputs)
     print(".ods read back by LibreOffice with the same cells in both modes")
 
 
