@@ -54,8 +54,8 @@ int ImportOnce(bool oneSheet, const QString& folder, const QString& output, Time
     platform::Ports ports{window, dialogs, settings, *fileSystem, shell, excel};
 
     times.collect.push_back(Seconds([&] {
-        platform::Trap trap(dialogs, &reporter, platform::HandlerLocation::PushButton4_Click());
-        scan::CollectFolderFiles(scan::WalkContext{*fileSystem, dialogs, shell, &reporter}, folder,
+        platform::Trap trap(reporter, platform::HandlerLocation::PushButton4_Click());
+        scan::CollectFolderFiles(scan::WalkContext{*fileSystem, shell, reporter}, folder,
                                  scan::SearchPattern(QStringLiteral("csv")), &trap,
                                  [&](const QString& path) { window.list().add(path); });
     }));

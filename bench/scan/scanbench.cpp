@@ -12,8 +12,9 @@
 #include "scan/folderwalk.h"
 #include "scan/scansession.h"
 
-#include "platform/excel.h"
 #include "base/failure.h"
+#include "platform/errorbox.h"
+#include "platform/excel.h"
 #include "platform/ports.h"
 
 #include <QCoreApplication>
@@ -109,10 +110,11 @@ double processorSeconds() {
 
 qsizetype walkAndList(platform::FileSystemObject& fileSystem, const QString& folder, const QString& pattern) {
     QuietDialogs dialogs{QString(), QString()};
+    platform::ErrorBoxReporter errorBox(dialogs);
     IdleShell shell;
     scan::ScanSession session(fileSystem, pattern);
     QStringList folders{folder + QLatin1Char('/')};
-    scan::GetSubDirectories2016(folders, true, scan::WalkContext{session, dialogs, shell});
+    scan::GetSubDirectories2016(folders, true, scan::WalkContext{session, shell, errorBox});
     qsizetype files = 0;
     for (const QString& entry : folders) {
         files += scan::ListFolderFiles(session, entry.chopped(1), pattern).size();

@@ -12,8 +12,9 @@ QString HelpText() {
 }
 
 void PushButton5_Click(platform::Dialogs& dialogs) {
-    platform::Trap trap(dialogs, platform::HandlerLocation::PushButton5_Click());
-    trap.step(100, [&] {
+    platform::ErrorBoxReporter errorBox(dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton5_Click());
+    trap.step(HelpLine::ShowTips, [&] {
         dialogs.messageBox(HelpText(), platform::MessageStyle::OkOnly, platform::ApplicationTitle());
     });
 }

@@ -1,9 +1,9 @@
 #include "samplefiles.h"
 
+#include "base/failure.h"
 #include "platform/apptitle.h"
 #include "platform/dialogs.h"
 #include "platform/errorbox.h"
-#include "base/failure.h"
 #include "scan/folderlisting.h"
 
 #include <QStringList>
@@ -133,8 +133,9 @@ void LoadSampleFiles(platform::Ports& ports, const QString& programFolder) {
 }
 
 void PushButton7_Click(platform::Ports& ports, const QString& programFolder) {
-    platform::Trap trap(ports.dialogs, platform::HandlerLocation::PushButton7_Click());
-    trap.step(100, [&] { LoadSampleFiles(ports, programFolder); });
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton7_Click());
+    trap.step(SampleFilesLine::LoadSamples, [&] { LoadSampleFiles(ports, programFolder); });
 }
 
 }  // namespace quillbrook::app

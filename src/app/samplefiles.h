@@ -50,7 +50,12 @@ void RecordSampleFiles(platform::SettingsStore& settings, platform::FileSystemOb
  */
 void LoadSampleFiles(platform::Ports& ports, const QString& programFolder);
 
-/// "Load Sample/Example Files": LoadSampleFiles under the handler's trap, as its single action (line 100).
+/// Line labels of PushButton7_Click that the error box reports.
+namespace SampleFilesLine {
+inline constexpr int LoadSamples = 100;
+}  // namespace SampleFilesLine
+
+/// "Load Sample/Example Files": LoadSampleFiles under the handler's trap, as its single action.
 /// It does not look at the busy state.
 void PushButton7_Click(platform::Ports& ports, const QString& programFolder);
 

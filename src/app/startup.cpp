@@ -2,14 +2,14 @@
 
 #include "app/appicon.h"
 #include "app/samplefiles.h"
+#include "base/failure.h"
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
-#include "text/characters.h"
 #include "platform/errorbox.h"
-#include "base/failure.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
-#include "text/textinput.h"
+#include "text/characters.h"
+#include "text/regularfile.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -100,8 +100,7 @@ QCursor LoadPointerImage(const QString& path) {
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        throw base::Failure(base::FailureNumber::InvalidCall,
-                                path + QStringLiteral(": ") + reader.errorString());
+        throw base::Failure::aboutFile(path, reader.errorString(), base::FailureNumber::InvalidCall);
     }
     const QPoint hotSpot = curHotSpot(bytes);
     return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
@@ -125,15 +124,16 @@ bool Form_Load(ui::Form1& form, platform::Ports& ports, const QString& programFo
     using platform::SettingKey::Option2;
     using platform::SettingKey::Snapshot;
 
-    platform::Trap trap(ports.dialogs, platform::HandlerLocation::Form_Load());
-    trap.step(100, [&] { ApplySkin(form, programFolder); });
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::Form_Load());
+    trap.step(StartupLine::Skin, [&] { ApplySkin(form, programFolder); });
 
     const QString pointerFile = programFile(programFolder, "HAND-M.CUR");
-    if (trap.test(104, [&] { return platform::PathExists(pointerFile); })) {
-        trap.step(106, [&] { form.setMouseIcon(LoadPointerImage(pointerFile)); });
+    if (trap.test(StartupLine::PointerTest, [&] { return platform::PathExists(pointerFile); })) {
+        trap.step(StartupLine::PointerImage, [&] { form.setMouseIcon(LoadPointerImage(pointerFile)); });
     }
 
-    trap.step(108, [&] {
+    trap.step(StartupLine::HomePageAndSamples, [&] {
         ports.shell.randomize();
         const int draw = static_cast<int>(std::floor(ports.shell.rnd() * HomePageChance)) + 1;
         if (draw == HomePageDraw) {
@@ -141,31 +141,34 @@ bool Form_Load(ui::Form1& form, platform::Ports& ports, const QString& programFo
         }
     });
 
-    if (trap.test(108, [&] { return platform::GetSetting(ports.settings, Snapshot, QString()).isEmpty(); })) {
-        trap.step(108,
+    if (trap.test(StartupLine::HomePageAndSamples,
+                  [&] { return platform::GetSetting(ports.settings, Snapshot, QString()).isEmpty(); })) {
+        trap.step(StartupLine::HomePageAndSamples,
                   [&] { RecordSampleFiles(ports.settings, ports.fileSystem, ports.shell, programFolder); });
     }
 
     const QString productName = QString::fromLatin1(ProductName);
-    trap.step(126, [&] { form.setWindowTitle(productName); });
-    trap.step(126, [&] { form.setWindowIcon(ApplicationIcon()); });
-    trap.step(126, [&] { platform::SetApplicationTitle(TitleFromProductName(productName)); });
+    trap.step(StartupLine::Title, [&] { form.setWindowTitle(productName); });
+    trap.step(StartupLine::Title, [&] { form.setWindowIcon(ApplicationIcon()); });
+    trap.step(StartupLine::Title, [&] { platform::SetApplicationTitle(TitleFromProductName(productName)); });
 
-    trap.step(128, [&] { form.listView1()->addColumnHeader(QStringLiteral("CSV Files")); });
-    trap.step(130, [&] { form.setColumnHeaderWidthTwips(0, 7000); });
+    trap.step(StartupLine::ColumnHeader,
+              [&] { form.listView1()->addColumnHeader(QStringLiteral("CSV Files")); });
+    trap.step(StartupLine::ColumnWidth, [&] { form.setColumnHeaderWidthTwips(0, 7000); });
 
-    trap.step(132, [&] {
+    trap.step(StartupLine::Option1, [&] {
         form.setOption1Value(
             ReadTruthValue(platform::GetSetting(ports.settings, Option1, QStringLiteral("1"))));
     });
-    trap.step(134, [&] {
+    trap.step(StartupLine::Option2, [&] {
         form.setOption2Value(
             ReadTruthValue(platform::GetSetting(ports.settings, Option2, QStringLiteral("0"))));
     });
 
     bool ended = false;
     const auto endProgram = [&ended] { ended = true; };
-    trap.step(136, [&] { import::CheckExcelInstalled(ports.excel, ports.dialogs, endProgram); });
+    trap.step(StartupLine::SpreadsheetCheck,
+              [&] { import::CheckExcelInstalled(ports.excel, ports.dialogs, endProgram); });
     return !ended;
 }
 

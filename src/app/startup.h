@@ -35,6 +35,20 @@ QCursor LoadPointerImage(const QString& path);
 /// its options button-face coloured. Without the file nothing changes. Throws Failure when it cannot be read.
 void ApplySkin(ui::Form1& form, const QString& programFolder);
 
+/// Line labels of Form_Load that the error box reports.
+namespace StartupLine {
+inline constexpr int Skin = 100;
+inline constexpr int PointerTest = 104;
+inline constexpr int PointerImage = 106;
+inline constexpr int HomePageAndSamples = 108;
+inline constexpr int Title = 126;
+inline constexpr int ColumnHeader = 128;
+inline constexpr int ColumnWidth = 130;
+inline constexpr int Option1 = 132;
+inline constexpr int Option2 = 134;
+inline constexpr int SpreadsheetCheck = 136;
+}  // namespace StartupLine
+
 /**
  * Start-up, run while the window is still hidden: skin, pointer image, the home-page visit, the sample-file
  * record, caption and title, the list's column, the restored import mode, and last the check that a

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace quillbrook::base {
 
@@ -60,13 +61,10 @@ Failure Failure::fromErrno(int errorNumber, const QString& path) {
         number = FailureNumber::PathNotFound;
     }
     const QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
-    if (path.isEmpty()) {
-        return Failure(number, text);
-    }
-    return aboutFile(number, path, text);
+    return path.isEmpty() ? Failure(number, text) : aboutFile(path, text, number);
 }
 
-Failure Failure::aboutFile(int number, const QString& path, const QString& reason) {
+Failure Failure::aboutFile(const QString& path, const QString& reason, int number) {
     Failure failure(number, ShownPath(path) + QStringLiteral(": ") + reason);
     failure.m_path = path;
     failure.m_reason = reason;
@@ -77,6 +75,22 @@ Failure Failure::renumbered(int number) const {
     Failure failure = *this;
     failure.m_number = number;
     return failure;
+}
+
+QString CurrentFailureDescription() {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        return failure.description();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    }
+}
+
+Failure Failure::missingAsFileNotFound() const {
+    return m_number == FailureNumber::PathNotFound ? renumbered(FailureNumber::FileNotFound) : *this;
 }
 
 }  // namespace quillbrook::base

@@ -53,15 +53,20 @@ public:
     Failure(int number, const QString& description);
     explicit Failure(KnownFailure failure);
 
-    /// Builds the failure for an errno value: EACCES/EPERM are 70, ENOENT/ENOTDIR 76, anything else 75.
-    /// The description is the platform's own text (strerror), prefixed with the path when one is given.
-    static Failure fromErrno(int errorNumber, const QString& path = QString());
+    /// Every failure about one file is made here: the description is the file as ShownPath shows it, ": "
+    /// and the reason; the path and the reason stay apart as well.
+    static Failure aboutFile(const QString& path, const QString& reason, int number);
 
-    /// A failure about one file: the description is the shown path, ": " and the reason.
-    static Failure aboutFile(int number, const QString& path, const QString& reason);
+    /// Builds the failure for an errno value: EACCES/EPERM are 70, ENOENT/ENOTDIR 76, anything else 75.
+    /// The reason is the platform's own text (strerror), about the path when one is given (aboutFile).
+    static Failure fromErrno(int errorNumber, const QString& path = QString());
 
     /// The same failure under another number (the text and the file stay).
     Failure renumbered(int number) const;
+
+    /// A path that leads to no file, as opening or removing one file reports it: "file not found" (53)
+    /// rather than a missing path; any other failure stays as it is.
+    Failure missingAsFileNotFound() const;
 
     int number() const noexcept { return m_number; }
     QString description() const { return m_description; }
@@ -76,6 +81,10 @@ private:
     QString m_path;
     QString m_reason;
 };
+
+/// The description of the exception being handled: a Failure's own text, "Out of memory", or what() of any
+/// other std::exception. Call it only inside a catch block.
+QString CurrentFailureDescription();
 
 /**
  * Thrown by Shell::yield() once the main window has been closed. It is deliberately not a std::exception, so

@@ -30,4 +30,11 @@ QString CollapseBackslashes(const QString& path, QChar separator) {
     return prefix + collapsePairs(QStringView(path).mid(firstOther), separator);
 }
 
+QString WithoutTrailingSeparators(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
 }  // namespace quillbrook::base

@@ -13,4 +13,7 @@ namespace quillbrook::base {
  */
 QString CollapseBackslashes(const QString& path, QChar separator = QLatin1Char('/'));
 
+/// The path without trailing "/" separators; "/" itself stays.
+QString WithoutTrailingSeparators(QString path);
+
 }  // namespace quillbrook::base

@@ -1,5 +1,7 @@
 #include "wildcard.h"
 
+#include "base/utf8.h"
+
 namespace quillbrook::base {
 
 namespace {
@@ -11,15 +13,6 @@ char16_t sameUnit(char16_t unit) {
 /// ASCII letters fold to lower case; this is all the folding a name of ASCII characters needs.
 char16_t foldAscii(char16_t unit) {
     return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
-}
-
-bool isAscii(QStringView text) {
-    for (const QChar character : text) {
-        if (character.unicode() >= 0x80) {
-            return false;
-        }
-    }
-    return true;
 }
 
 /// Glob matching with "*" backtracking against a case-folded pattern; fold brings each name unit to the same.
@@ -66,7 +59,7 @@ bool WildcardPattern::matches(const QString& name) const {
     if (m_everything) {
         return true;
     }
-    if (isAscii(name)) {
+    if (IsAscii(name)) {
         return matchesWithDotStarRule(name, m_folded, foldAscii);
     }
     return matchesWithDotStarRule(name.toCaseFolded(), m_folded, sameUnit);

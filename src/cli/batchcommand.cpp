@@ -1,5 +1,6 @@
 #include "batchcommand.h"
 
+#include "base/failure.h"
 #include "cli/batchports.h"
 #include "import/importrun.h"
 #include "platform/errorbox.h"
@@ -44,7 +45,7 @@ struct BatchRun {
 /// Files as given; folders by the add-folder rules. @return false when anything was reported.
 bool CollectPaths(const BatchOptions& options, BatchRun& run) {
     const int reportsBefore = run.reporter.reports();
-    platform::Trap trap(run.dialogs, &run.reporter, platform::HandlerLocation::PushButton4_Click());
+    platform::Trap trap(run.reporter, platform::HandlerLocation::PushButton4_Click());
     const QString pattern = scan::SearchPattern(options.extension);
     auto& list = run.window.list();
     for (const QString& path : options.paths) {
@@ -53,10 +54,9 @@ bool CollectPaths(const BatchOptions& options, BatchRun& run) {
             continue;
         }
         const int countBefore = list.count();
-        scan::CollectFolderFiles(
-            scan::WalkContext{run.ports.fileSystem, run.dialogs, run.shell, &run.reporter},
-            WithoutTrailingSeparators(path), pattern, &trap,
-            [&list](const QString& file) { list.add(file); });
+        scan::CollectFolderFiles(scan::WalkContext{run.ports.fileSystem, run.shell, run.reporter},
+                                 WithoutTrailingSeparators(path), pattern, &trap,
+                                 [&list](const QString& file) { list.add(file); });
         if (list.count() == countBefore) {
             run.reporter.tell(path, NoMatchingFilesText(pattern));
         }
@@ -68,8 +68,7 @@ bool CollectPaths(const BatchOptions& options, BatchRun& run) {
 void CopyWithoutMark(const QString& path, std::FILE* out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Failure(base::FailureNumber::PathFileAccess,
-                            path + QStringLiteral(": ") + file.errorString());
+        throw base::Failure::aboutFile(path, file.errorString(), base::FailureNumber::PathFileAccess);
     }
     QByteArray head = file.read(3);
     if (head != QByteArrayLiteral("\xEF\xBB\xBF")) {
@@ -120,7 +119,7 @@ bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE*
     } catch (const std::exception&) {
         run.reporter.tell(
             output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output,
-            platform::CurrentFailureDescription());
+            base::CurrentFailureDescription());
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dialogs.h"
 #include "base/failurereport.h"
+#include "platform/dialogs.h"
 #include "platform/filelistmodel.h"
 #include "platform/settings.h"
 #include "platform/shell.h"

@@ -1,7 +1,7 @@
-#include "cli/batchcommand.h"
-#include "platform/apptitle.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "cli/batchcommand.h"
+#include "platform/apptitle.h"
 #include "platform/stopsignals.h"
 #include "workbook/workbookautomation.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/utf8.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -117,7 +119,7 @@ private:
         std::size_t units = 0;
         for (std::size_t at = 0; at < text.size(); ++at) {
             const auto byte = static_cast<unsigned char>(text[at]);
-            if ((byte & 0xC0) == 0x80) {
+            if (base::IsUtf8Continuation(byte)) {
                 continue;
             }
             const std::size_t width = byte >= 0xF0 ? 2 : 1;

@@ -1,7 +1,8 @@
 #include "encoding.h"
 
 #include "base/failure.h"
-#include "text/textinput.h"
+#include "text/regularfile.h"
+#include "text/textencoding.h"
 
 #include <QStringDecoder>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/filesystem.h"
-#include "text/textinput.h"
+#include "text/textencoding.h"
 
 #include <QString>
 

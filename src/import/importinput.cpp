@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/posixfile.h"
 #include "base/wildcard.h"
 
 #include <QByteArray>
@@ -31,8 +32,8 @@ std::unique_ptr<text::ByteSource> OpenBytes(const ImportInput& input) {
 
 /// Writes every byte of source to a new file at path (owner only), all or a failure.
 void WriteAll(text::ByteSource& source, const QString& path) {
-    const int descriptor = ::open(base::EncodePath(path).constData(),
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int descriptor = base::OpenWithoutBlocking(AT_FDCWD, base::EncodePath(path).constData(),
+                                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
         throw base::Failure::fromErrno(errno, path);
     }
@@ -40,13 +41,9 @@ void WriteAll(text::ByteSource& source, const QString& path) {
     try {
         for (qsizetype got = source.read(block.data(), block.size()); got > 0;
              got = source.read(block.data(), block.size())) {
-            for (qsizetype written = 0; written < got;) {
-                const ssize_t result =
-                    ::write(descriptor, block.constData() + written, static_cast<size_t>(got - written));
-                if (result < 0 && errno != EINTR) {
-                    throw base::Failure::fromErrno(errno, path);
-                }
-                written += result > 0 ? result : 0;
+            if (const int error =
+                    base::WriteAll(descriptor, block.constData(), static_cast<std::size_t>(got))) {
+                throw base::Failure::fromErrno(error, path);
             }
         }
     } catch (...) {
@@ -84,8 +81,8 @@ std::vector<ImportInput> InputsOfListedPath(const QString& path, const QString& 
         }
     }
     if (inputs.empty()) {
-        throw base::Failure::aboutFile(base::FailureNumber::PathFileAccess, path,
-                                       NoMatchingMembersText(base::SearchPattern(extension)));
+        throw base::Failure::aboutFile(path, NoMatchingMembersText(base::SearchPattern(extension)),
+                                       base::FailureNumber::PathFileAccess);
     }
     return inputs;
 }

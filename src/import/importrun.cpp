@@ -169,7 +169,7 @@ private:
 ImportRun::ImportRun(platform::Ports& ports, base::FailureReporter& reporter, ImportOptions options)
     : m_ports(ports),
       m_options(std::move(options)),
-      m_trap(ports.dialogs, &reporter, platform::HandlerLocation::PushButton2_Click()) {}
+      m_trap(reporter, platform::HandlerLocation::PushButton2_Click()) {}
 
 ImportRun::~ImportRun() {
     // Only an unwinding run (the window closed) still holds instances nobody will see.

@@ -3,7 +3,7 @@
 #include "base/nativepath.h"
 #include "csv/csvfield.h"
 #include "csv/csvsplitter.h"
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 #include <string>
 

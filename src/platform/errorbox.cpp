@@ -55,18 +55,6 @@ void ReportHandlerError(Dialogs& dialogs, const QString& location, const QString
     dialogs.messageBox(ErrorBoxText(description, location, line), MessageStyle::Exclamation, ErrorBoxTitle());
 }
 
-QString CurrentFailureDescription() {
-    try {
-        throw;
-    } catch (const base::Failure& failure) {
-        return failure.description();
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    }
-}
-
 base::FailureEvent CurrentFailureEvent(const QString& location, int line) {
     base::FailureEvent event;
     event.location = location;
@@ -79,7 +67,7 @@ base::FailureEvent CurrentFailureEvent(const QString& location, int line) {
         event.path = failure.path();
         event.reason = failure.reason();
     } catch (const std::exception&) {
-        event.description = CurrentFailureDescription();
+        event.description = base::CurrentFailureDescription();
         event.reason = event.description;
     }
     return event;

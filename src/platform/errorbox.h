@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
 #include "base/failure.h"
 #include "base/failurereport.h"
+#include "dialogs.h"
 
 #include <QString>
 
@@ -37,9 +37,6 @@ QString ErrorBoxTitle();
 /// Shows the "Application Error" box (exclamation, OK) and returns when it is dismissed.
 void ReportHandlerError(Dialogs& dialogs, const QString& location, const QString& description, int line);
 
-/// The description of the exception being handled: a Failure's own text, or what() of any std::exception.
-QString CurrentFailureDescription();
-
 /// The exception being handled as an event of location and line (no file set).
 base::FailureEvent CurrentFailureEvent(const QString& location, int line);
 
@@ -55,32 +52,28 @@ private:
 
 /**
  * Trap and resume for one run of a trapping handler. Each action runs under its line label; a failure inside
- * it abandons the rest of that action, is reported with the label (the error box, unless another reporting
- * port is given), and the handler goes on with its next action. A failed test counts as passed, so the action
- * it guards runs. Abandoned is never caught.
+ * it abandons the rest of that action, is reported with the label through the reporter the trap is given
+ * (the window's handlers give an ErrorBoxReporter), and the handler goes on with its next action. A failed
+ * test counts as passed, so the action it guards runs. Abandoned is never caught.
  *
  * Typical use:
- *     Trap trap(dialogs, HandlerLocation::PushButton5_Click());
+ *     ErrorBoxReporter errorBox(dialogs);
+ *     Trap trap(errorBox, HandlerLocation::PushButton5_Click());
  *     trap.step(100, [&] { dialogs.messageBox(HelpText(), MessageStyle::OkOnly, ApplicationTitle()); });
  *     if (trap.test(102, [&] { return window.isBusy(); })) { ... }
  */
 class Trap final {
 public:
-    /// Reports through the error box.
-    Trap(Dialogs& dialogs, QString location)
-        : m_errorBox(dialogs), m_reporter(m_errorBox), m_location(std::move(location)) {}
-    /// Reports to reporter, or through the error box when reporter is null.
-    Trap(Dialogs& dialogs, base::FailureReporter* reporter, QString location)
-        : m_errorBox(dialogs),
-          m_reporter(reporter != nullptr ? *reporter : m_errorBox),
-          m_location(std::move(location)) {}
+    /// The reporter must outlive the trap.
+    Trap(base::FailureReporter& reporter, QString location)
+        : m_reporter(reporter), m_location(std::move(location)) {}
     Trap(const Trap&) = delete;
     Trap& operator=(const Trap&) = delete;
 
     /// The file that failures from now on concern (empty: none).
     void setFile(const QString& path) { m_file = path; }
 
-    /// Runs one action; returns false when it failed (the box has been shown).
+    /// Runs one action; returns false when it failed (and was reported).
     template <typename Action>
     bool step(int line, Action&& action) {
         try {
@@ -103,13 +96,12 @@ public:
         return true;
     }
 
-    /// How many boxes this handler has shown.
+    /// How many failures this handler has reported.
     int failures() const { return m_failures; }
 
 private:
     void report(int line);
 
-    ErrorBoxReporter m_errorBox;
     base::FailureReporter& m_reporter;
     QString m_location;
     QString m_file;
@@ -126,7 +118,8 @@ bool RunUntrapped(Dialogs& dialogs, const QString& handlerName, Handler&& handle
         std::forward<Handler>(handler)();
         return true;
     } catch (const std::exception&) {
-        ReportHandlerError(dialogs, HandlerLocation::Untrapped(handlerName), CurrentFailureDescription(), 0);
+        ReportHandlerError(dialogs, HandlerLocation::Untrapped(handlerName),
+                           base::CurrentFailureDescription(), 0);
     }
     return false;
 }

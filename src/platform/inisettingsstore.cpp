@@ -49,8 +49,8 @@ base::Failure writeRefused(const QString& path) {
     if (reason != 0) {
         return base::Failure::fromErrno(reason, path);
     }
-    return base::Failure(base::FailureNumber::PathFileAccess,
-                   path + QStringLiteral(": the settings could not be written"));
+    return base::Failure::aboutFile(path, QStringLiteral("the settings could not be written"),
+                                    base::FailureNumber::PathFileAccess);
 }
 
 // A value is written as text, but a hand-edited file may hold an unquoted list or a typed value.

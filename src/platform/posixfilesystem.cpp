@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/paths.h"
 #include "textstreams.h"
 
 #include <dirent.h>
@@ -15,15 +16,6 @@
 namespace quillbrook::platform {
 
 namespace {
-
-/// The path without trailing separators, so that lstat describes a link itself rather than its target.
-QByteArray withoutTrailingSeparators(const QString& path) {
-    QByteArray encoded = base::EncodePath(path);
-    while (encoded.size() > 1 && encoded.endsWith('/')) {
-        encoded.chop(1);
-    }
-    return encoded;
-}
 
 bool isHiddenName(const QByteArray& encodedPath) {
     const qsizetype slash = encodedPath.lastIndexOf('/');
@@ -50,7 +42,8 @@ struct PathStatus {
 
 /// One lstat and a stat only for links: the fewest calls that give the whole attribute value.
 PathStatus describe(const QString& path) {
-    const QByteArray encoded = withoutTrailingSeparators(path);
+    // Without trailing separators, lstat describes a link itself rather than its target.
+    const QByteArray encoded = base::EncodePath(base::WithoutTrailingSeparators(path));
     PathStatus status;
     if (encoded.isEmpty() || ::lstat(encoded.constData(), &status.target) != 0) {
         throw base::Failure::fromErrno(encoded.isEmpty() ? ENOENT : errno, path);
@@ -174,7 +167,8 @@ int PosixFileSystem::attributes(const QString& path) {
 
 bool PosixFileSystem::isFolder(const QString& path) {
     struct stat status {};
-    return !path.isEmpty() && ::stat(base::EncodePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return !path.isEmpty() && ::stat(base::EncodePath(path).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
 }
 
 QStringList PosixFileSystem::fileNames(const QString& folder) {
@@ -216,6 +210,24 @@ bool PathExists(const QString& path) {
     }
     struct stat status {};
     return ::stat(base::EncodePath(path).constData(), &status) == 0;
+}
+
+void DeleteFileForced(const QString& path, bool force) {
+    const QByteArray native = base::EncodePath(path);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0) {
+        throw base::Failure::fromErrno(errno, path).missingAsFileNotFound();
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw base::Failure::fromErrno(EISDIR, path);
+    }
+    // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
+    if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
+        throw base::Failure::fromErrno(EACCES, path);
+    }
+    if (::unlink(native.constData()) != 0) {
+        throw base::Failure::fromErrno(errno, path).missingAsFileNotFound();
+    }
 }
 
 }  // namespace quillbrook::platform

@@ -42,6 +42,9 @@ private:
 /// every user alike (root may write anything, so asking the kernel would make the answer depend on who asks).
 bool HasNoWriteBit(mode_t mode);
 
+/// DeleteFile: removes one file. Without force a read-only file is refused; a missing one is a Failure (53).
+void DeleteFileForced(const QString& path, bool force);
+
 /// Sorts names as Windows' file system returns them: ignoring letter case, ties broken by the exact name.
 void SortLikeWindowsListing(QStringList& names);
 

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/posixfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,16 +54,9 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::write(const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t written = ::write(m_descriptor, data, static_cast<std::size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw base::Failure::fromErrno(errno, m_target);
-        }
-        data += written;
-        size -= written;
+    const int error = base::WriteAll(m_descriptor, data, static_cast<std::size_t>(size));
+    if (error != 0) {
+        throw base::Failure::fromErrno(error, m_target);
     }
 }
 

@@ -20,14 +20,18 @@ QString TempFolder::parentFolder() {
     return QStringLiteral("/tmp");
 }
 
+QString TempFolder::makePrivateFolder() {
+    const QString parent = parentFolder();
+    QByteArray pattern = base::EncodePath(parent + QStringLiteral("/quillbrook-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw base::Failure::fromErrno(errno, parent);
+    }
+    return base::DecodePath(pattern);
+}
+
 QString TempFolder::filePath(const QString& name) {
     if (m_folder.isEmpty()) {
-        const QString parent = parentFolder();
-        QByteArray pattern = base::EncodePath(parent + QStringLiteral("/quillbrook-XXXXXX"));
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw base::Failure::fromErrno(errno, parent);
-        }
-        m_folder = base::DecodePath(pattern);
+        m_folder = makePrivateFolder();
     }
     // A name that is no file name of its own would leave the folder or name it.
     const bool plainName = !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
@@ -38,8 +42,7 @@ QString TempFolder::filePath(const QString& name) {
 TempFolder::~TempFolder() {
     if (!m_folder.isEmpty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(base::EncodePath(m_folder).toStdString()),
-                                    ignored);
+        std::filesystem::remove_all(std::filesystem::path(base::EncodePath(m_folder).toStdString()), ignored);
     }
 }
 

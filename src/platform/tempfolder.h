@@ -32,6 +32,10 @@ public:
     /// The folder that holds the run folders: $TEMP, else $TMPDIR, else /tmp.
     static QString parentFolder();
 
+    /// Makes a new private folder (mkdtemp, mode 0700) inside parentFolder() and returns its path; the caller
+    /// owns it. Throws base::Failure with the platform's text when it cannot.
+    static QString makePrivateFolder();
+
 private:
     QString m_folder;
 };

@@ -1,10 +1,12 @@
 #include "textstreams.h"
 
-#include "text/codepage.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
-#include "posixfilesystem.h"
-#include "text/textinput.h"
+#include "base/posixfile.h"
+#include "text/codepage.h"
+#include "text/regularfile.h"
+#include "text/textdecoder.h"
+#include "text/textencoding.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -28,12 +30,6 @@ namespace {
 // bulk decoding keep that near the disk's speed.
 constexpr qsizetype ReadChunkBytes = qsizetype{1} << 20;
 constexpr qsizetype WriteChunkBytes = qsizetype{1} << 20;
-
-// GetFile and DeleteFile report a missing file as "file not found", not as a missing path.
-base::Failure fileFailure(int error, const QString& path) {
-    const base::Failure failure = base::Failure::fromErrno(error, path);
-    return error == ENOENT ? failure.renumbered(base::FailureNumber::FileNotFound) : failure;
-}
 
 /// Owns one open file descriptor.
 class FileDescriptor final {
@@ -65,10 +61,7 @@ private:
 // ordinary blocking reads and writes.
 FileDescriptor openFile(const QString& path, int flags) {
     const QByteArray native = base::EncodePath(path);
-    int descriptor = -1;
-    do {
-        descriptor = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (descriptor < 0 && errno == EINTR);
+    const int descriptor = base::OpenWithoutBlocking(AT_FDCWD, native.constData(), flags, 0666);
     if (descriptor < 0) {
         throw base::Failure::fromErrno(errno, path);
     }
@@ -165,7 +158,8 @@ private:
 bool startsBigEndian(const QString& path) {
     try {
         text::RegularFile file(path);
-        return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf16LE).encoding == text::TextEncoding::Utf16BE;
+        return text::DecideEncoding(file, text::EncodingRule::MarkElseUtf16LE).encoding ==
+               text::TextEncoding::Utf16BE;
     } catch (const base::Failure&) {
         return false;  // unreadable: the common layout
     }
@@ -293,22 +287,12 @@ private:
     }
 
     void flush() {
-        const char* data = m_buffer.constData();
-        qsizetype left = m_buffer.size();
-        while (left > 0) {
-            const ssize_t count = ::write(m_file.get(), data, left);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count < 0) {
-                const int error = errno;
-                m_buffer.clear();
-                throw base::Failure::fromErrno(error, m_path);
-            }
-            data += count;
-            left -= count;
-        }
+        const int error =
+            base::WriteAll(m_file.get(), m_buffer.constData(), static_cast<std::size_t>(m_buffer.size()));
         m_buffer.clear();
+        if (error != 0) {
+            throw base::Failure::fromErrno(error, m_path);
+        }
     }
 
     FileDescriptor m_file;
@@ -326,11 +310,7 @@ std::unique_ptr<TextStream> OpenTextStreamForReading(const QString& path, TextFo
     try {
         return std::make_unique<ReadingStream>(path, format);
     } catch (const base::Failure& failure) {
-        // GetFile reports any missing file as "file not found", not as a missing path.
-        if (failure.number() == base::FailureNumber::PathNotFound) {
-            throw base::Failure(base::FailureNumber::FileNotFound, failure.description());
-        }
-        throw;
+        throw failure.missingAsFileNotFound();
     }
 }
 
@@ -348,24 +328,6 @@ std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode
     // Appended Unicode text follows the layout the file's mark announces.
     const bool bigEndian = format == TextFormat::Unicode && !startsEmpty && startsBigEndian(path);
     return std::make_unique<TextWriter>(std::move(file), path, format, startsEmpty, bigEndian);
-}
-
-void DeleteFileForced(const QString& path, bool force) {
-    const QByteArray native = base::EncodePath(path);
-    struct stat status {};
-    if (::lstat(native.constData(), &status) != 0) {
-        throw fileFailure(errno, path);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        throw base::Failure::fromErrno(EISDIR, path);
-    }
-    // Linux lets the folder decide; the read-only protection of a file is the caller's to waive.
-    if (!force && S_ISREG(status.st_mode) && HasNoWriteBit(status.st_mode)) {
-        throw base::Failure::fromErrno(EACCES, path);
-    }
-    if (::unlink(native.constData()) != 0) {
-        throw fileFailure(errno, path);
-    }
 }
 
 }  // namespace quillbrook::platform

@@ -10,7 +10,7 @@ namespace quillbrook::platform {
 
 /**
  * Opens an existing regular file as a text stream for reading (GetFile + OpenAsTextStream(ForReading)),
- * through the text-input unit (textinput.h).
+ * through the text input (text/textencoding.h, text/textdecoder.h).
  *
  * Ascii decodes Windows-1252 byte for byte. Unicode decodes by the file's own mark under the text-input rule
  * (UTF-32 LE/BE, UTF-16 LE/BE) and as UTF-16 LE without one. Utf8 decodes UTF-8 and skips a leading mark. A
@@ -29,8 +29,5 @@ std::unique_ptr<TextStream> OpenTextStreamForReading(const QString& path, TextFo
  * reports a failed flush as a Failure.
  */
 std::unique_ptr<TextStream> OpenTextStreamForWriting(const QString& path, IoMode mode, TextFormat format);
-
-/// DeleteFile: removes one file. Without force a read-only file is refused; a missing one is a Failure (53).
-void DeleteFileForced(const QString& path, bool force);
 
 }  // namespace quillbrook::platform

@@ -19,7 +19,8 @@ void PushButton4_Click(platform::Ports& ports) {
     using platform::SaveSetting;
     namespace Key = platform::SettingKey;
 
-    platform::Trap trap(ports.dialogs, platform::HandlerLocation::PushButton4_Click());
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton4_Click());
 
     QString extension;
     trap.step(AddFolderLine::Prompt,
@@ -47,7 +48,7 @@ void PushButton4_Click(platform::Ports& ports) {
     trap.step(AddFolderLine::SaveFolder, [&] { SaveSetting(ports.settings, Key::LastFolder, chosenFolder); });
 
     trap.step(AddFolderLine::Hourglass, [&] { ports.window.setBusy(true); });
-    CollectFolderFiles(WalkContext{ports.fileSystem, ports.dialogs, ports.shell}, chosenFolder,
+    CollectFolderFiles(WalkContext{ports.fileSystem, ports.shell, errorBox}, chosenFolder,
                        SearchPattern(answer), &trap,
                        [&](const QString& path) { ports.window.fileList().add(path); });
     trap.step(AddFolderLine::DefaultPointer, [&] { ports.window.setBusy(false); });

@@ -2,8 +2,8 @@
 
 #include "folderfiles.h"
 
-#include "platform/errorbox.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 
 #include <QSysInfo>
 #include <QUrl>
@@ -16,9 +16,9 @@ void addDroppedPath(platform::Ports& ports, const QString& path) {
     // The attribute query also finds out a path that vanished since the drag began: that is reported.
     const int attributes = ports.fileSystem.attributes(path);
     if ((attributes & platform::Attribute::Directory) != 0) {
-        CollectFolderFiles(WalkContext{ports.fileSystem, ports.dialogs, ports.shell}, path,
-                           QStringLiteral("*"), nullptr,
-                           [&](const QString& file) { ports.window.fileList().add(file); });
+        platform::ErrorBoxReporter errorBox(ports.dialogs);
+        CollectFolderFiles(WalkContext{ports.fileSystem, ports.shell, errorBox}, path, QStringLiteral("*"),
+                           nullptr, [&](const QString& file) { ports.window.fileList().add(file); });
     } else {
         ports.window.fileList().add(path);
     }

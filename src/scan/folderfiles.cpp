@@ -1,6 +1,6 @@
 #include "folderfiles.h"
 
-#include "addfoldercommand.h"
+#include "addfolderlines.h"
 #include "folderlisting.h"
 #include "scansession.h"
 
@@ -73,7 +73,7 @@ void CollectFolderFiles(const WalkContext& context, const QString& folder, const
     steps.step(AddFolderLine::Seed, [&] { folders = QStringList{folder + Separator}; });
     // One session for the walk and the listings, so each folder is read once.
     ScanSession session(context.fileSystem, pattern);
-    const WalkContext walk{session, context.dialogs, context.shell, context.reporter};
+    const WalkContext walk{session, context.shell, context.reporter};
     steps.step(AddFolderLine::Walk, [&] { GetSubDirectories2016(folders, true, walk); });
     addFilesOfFolders(steps, session, folders, pattern, add);
 }

@@ -23,7 +23,7 @@ namespace quillbrook::scan {
  * failures through context either way.
  *
  * Typical use:
- *     CollectFolderFiles(WalkContext{fileSystem, dialogs, shell}, folder, SearchPattern("csv"), nullptr,
+ *     CollectFolderFiles(WalkContext{fileSystem, shell, reporter}, folder, SearchPattern("csv"), nullptr,
  *                        [&](const QString& path) { list.add(path); });
  */
 void CollectFolderFiles(const WalkContext& context, const QString& folder, const QString& pattern,

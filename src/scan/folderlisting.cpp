@@ -1,9 +1,9 @@
 #include "folderlisting.h"
 
-#include "folderwalk.h"
-
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/posixfile.h"
+#include "base/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@ namespace {
 /// A non-blocking open, closed at once, proves we may read the file. Only call it for a name already known
 /// to be a regular file, so that a FIFO or a device is never opened.
 bool opens(int folderFd, const char* name) {
-    const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = base::OpenWithoutBlocking(folderFd, name, O_RDONLY);
     if (fd < 0) {
         return false;
     }

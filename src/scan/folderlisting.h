@@ -11,6 +11,11 @@ namespace quillbrook::scan {
 /// The separator of folder entries and joined paths.
 inline constexpr QLatin1Char Separator('/');
 
+/// Paths this long or longer, in bytes of their encoded form, are neither listed nor entered: PATH_MAX.
+inline constexpr qsizetype PathLimit = 4096;
+/// The longest folder name the walk follows, in bytes: NAME_MAX.
+inline constexpr qsizetype NameLimit = 255;
+
 // The wildcard rule lives in base/, where the import's archive members meet it too.
 using base::MatchesWildcard;
 using base::WildcardPattern;

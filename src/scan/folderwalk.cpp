@@ -1,9 +1,9 @@
 #include "folderwalk.h"
 
-#include "folderlisting.h"
-#include "platform/errorbox.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "folderlisting.h"
+#include "platform/errorbox.h"
 
 #include <QList>
 
@@ -84,7 +84,7 @@ private:
 class Walk::LevelGuard final {
 public:
     explicit LevelGuard(const WalkContext& context)
-        : m_trap(context.dialogs, context.reporter, platform::HandlerLocation::GetSubDirectories2016()) {}
+        : m_trap(context.reporter, platform::HandlerLocation::GetSubDirectories2016()) {}
 
     /// Runs one action of an entry; false when the entry is to be abandoned, and then `dropped` tells
     /// whether the failure rule removes it. Until the level's first enumeration a failure is reported, once
@@ -185,8 +185,7 @@ void Walk::enumerate(const Entry& entry, const platform::Folder& folder, Level& 
 }
 
 void Walk::merge(Level& level, Level&& child) {
-    platform::Trap trap(m_context.dialogs, m_context.reporter,
-                        platform::HandlerLocation::GetSubDirectories2016());
+    platform::Trap trap(m_context.reporter, platform::HandlerLocation::GetSubDirectories2016());
     for (Entry& entry : child) {
         if (!IsFolderPath(m_context.fileSystem, entry.path)) {
             continue;

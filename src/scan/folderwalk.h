@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/dialogs.h"
 #include "base/failurereport.h"
 #include "platform/filesystem.h"
 #include "platform/shell.h"
@@ -10,43 +9,20 @@
 
 namespace quillbrook::scan {
 
-/// Folder entries this long or longer, in bytes of their encoded form, are not entered: PATH_MAX.
-inline constexpr qsizetype PathLimit = 4096;
-/// The longest folder name the walk follows, in bytes: NAME_MAX.
-inline constexpr qsizetype NameLimit = 255;
-
 /// What one walk works with. The references must outlive the walk.
 struct WalkContext {
     platform::FileSystemObject& fileSystem;
-    platform::Dialogs& dialogs;  ///< the error box
-    platform::Shell& shell;      ///< the yields to the event queue
-    /// Where failures go instead of the error box, when set.
-    base::FailureReporter* reporter = nullptr;
+    platform::Shell& shell;  ///< the yields to the event queue
+    base::FailureReporter&
+        reporter;  ///< where failures go: the window's error box, the batch command's lines
 };
 
 /// Line labels of GetSubDirectories2016 that the error box reports.
 namespace WalkLine {
-inline constexpr int FileSystemObject = 100;
-inline constexpr int NextLevelList = 104;
-inline constexpr int WalkStart = 106;
-inline constexpr int ExistenceTest = 108;
-inline constexpr int LengthTest = 110;
 inline constexpr int FolderObject = 112;
 inline constexpr int FolderYield = 114;
 inline constexpr int EligibilityTest = 116;
 inline constexpr int EnumerationStart = 118;
-inline constexpr int SubfolderYield = 120;
-inline constexpr int SubfolderName = 122;
-inline constexpr int NameLengthTest = 124;
-inline constexpr int UnsafeCharsTest = 126;
-inline constexpr int QuestionMarkTest = 128;
-inline constexpr int DotNamesTest = 130;
-inline constexpr int FormEntry = 132;
-inline constexpr int AppendEntry = 134;
-inline constexpr int NextSubfolder = 136;
-inline constexpr int Recurse = 150;
-inline constexpr int MergeStart = 152;
-inline constexpr int MergeExistenceTest = 154;
 inline constexpr int MergeYield = 156;
 inline constexpr int MergeEligibilityTest = 158;
 inline constexpr int MergeAppend = 160;

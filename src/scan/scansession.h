@@ -20,7 +20,7 @@ namespace quillbrook::scan {
  *
  * Typical use:
  *     ScanSession session(ports.fileSystem, pattern);
- *     GetSubDirectories2016(folders, true, WalkContext{session, ports.dialogs, ports.shell});
+ *     GetSubDirectories2016(folders, true, WalkContext{session, ports.shell, reporter});
  *     for (...) names = ListFolderFiles(session, folder, pattern);
  */
 class ScanSession final : public platform::FileSystemObject {

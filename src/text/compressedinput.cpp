@@ -46,7 +46,7 @@ QString ZipFailureText(int code) {
 }
 
 [[noreturn]] void FailAbout(const QString& path, const QString& reason) {
-    throw base::Failure::aboutFile(base::FailureNumber::PathFileAccess, path, reason);
+    throw base::Failure::aboutFile(path, reason, base::FailureNumber::PathFileAccess);
 }
 
 }  // namespace

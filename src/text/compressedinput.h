@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/textinput.h"
+#include "text/regularfile.h"
 
 #include <QByteArray>
 #include <QString>

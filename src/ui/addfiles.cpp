@@ -1,8 +1,8 @@
 #include "addfiles.h"
 
+#include "base/paths.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "base/paths.h"
 #include "platform/ports.h"
 
 #include <QFileInfo>
@@ -38,15 +38,17 @@ qsizetype SelectionLength(const QStringList& paths) {
 }
 
 void PushButton1_Click(platform::Ports& ports) {
-    platform::Trap trap(ports.dialogs, platform::HandlerLocation::PushButton1_Click());
+    platform::ErrorBoxReporter errorBox(ports.dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton1_Click());
     QStringList chosen;
-    trap.step(100, [&] { chosen = ports.dialogs.openFileNames(AddFilesDialogTitle(), AddFilesFilters()); });
+    trap.step(AddFilesLine::PickFiles,
+              [&] { chosen = ports.dialogs.openFileNames(AddFilesDialogTitle(), AddFilesFilters()); });
     if (chosen.isEmpty()) {
         return;
     }
     // The dialog's own limit: the selection would not have fitted its result buffer.
     if (SelectionLength(chosen) > MaxFileSize) {
-        trap.step(100, [&] {
+        trap.step(AddFilesLine::PickFiles, [&] {
             ports.dialogs.messageBox(TooManyFilesText(), platform::MessageStyle::OkOnly,
                                      platform::ApplicationTitle());
         });
@@ -54,11 +56,11 @@ void PushButton1_Click(platform::Ports& ports) {
     }
     platform::FileList& list = ports.window.fileList();
     if (chosen.size() == 1) {
-        trap.step(102, [&] { list.add(chosen.first()); });
+        trap.step(AddFilesLine::AddOne, [&] { list.add(chosen.first()); });
         return;
     }
     for (const QString& path : chosen) {
-        trap.step(104, [&] { list.add(base::CollapseBackslashes(path)); });
+        trap.step(AddFilesLine::AddEach, [&] { list.add(base::CollapseBackslashes(path)); });
     }
 }
 

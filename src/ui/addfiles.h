@@ -24,6 +24,13 @@ QString TooManyFilesText();
  */
 qsizetype SelectionLength(const QStringList& paths);
 
+/// Line labels of PushButton1_Click that the error box reports.
+namespace AddFilesLine {
+inline constexpr int PickFiles = 100;
+inline constexpr int AddOne = 102;
+inline constexpr int AddEach = 104;
+}  // namespace AddFilesLine
+
 /// "Add CSV File(s)": appends the chosen files to the list in the dialog's order.
 void PushButton1_Click(platform::Ports& ports);
 

@@ -442,8 +442,9 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::PushButton6_Click() {
     platform::Dialogs& dialogs = m_ports->dialogs;
-    platform::Trap trap(dialogs, platform::HandlerLocation::PushButton6_Click());
-    trap.step(100, [this] {
+    platform::ErrorBoxReporter errorBox(dialogs);
+    platform::Trap trap(errorBox, platform::HandlerLocation::PushButton6_Click());
+    trap.step(ClearListLine::Clear, [this] {
         if (!isBusy()) {
             m_listView1->clear();
         }

@@ -25,6 +25,11 @@ struct Ports;
 
 namespace quillbrook::ui {
 
+/// Line labels of PushButton6_Click that the error box reports.
+namespace ClearListLine {
+inline constexpr int Clear = 100;
+}  // namespace ClearListLine
+
 /// Window geometry is designed in twips; at 96 dpi one pixel is 15 twips (Qt scales on HiDPI screens).
 int TwipsToPixels(int twips);
 

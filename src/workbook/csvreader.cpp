@@ -3,7 +3,9 @@
 #include "celltyping.h"
 
 #include "csv/csvsplitter.h"
-#include "text/textinput.h"
+#include "text/regularfile.h"
+#include "text/textdecoder.h"
+#include "text/textencoding.h"
 
 #include <string>
 

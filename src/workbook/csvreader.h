@@ -3,7 +3,7 @@
 #include "cellstore.h"
 #include "csv/sheetlimits.h"
 
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 #include <QString>
 

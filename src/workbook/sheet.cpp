@@ -1,6 +1,6 @@
 #include "sheet.h"
 
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 namespace quillbrook::workbook {
 

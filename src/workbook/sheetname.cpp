@@ -7,7 +7,6 @@
 namespace quillbrook::workbook {
 
 namespace {
-constexpr qsizetype MaxSheetNameLength = 31;
 constexpr char16_t ForbiddenCharacters[] = u":\\/?*[]";
 
 /// The first code unit that no saved workbook can hold in a name, or none: half a surrogate pair, a control
@@ -35,9 +34,10 @@ QString SheetNameProblem(const QString& name, const QStringList& otherNames) {
             .arg(QString::number(*invalid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
     }
     if (name.size() > MaxSheetNameLength) {
-        return QStringLiteral("The sheet name '%1' has %2 characters; a sheet name has at most 31.")
+        return QStringLiteral("The sheet name '%1' has %2 characters; a sheet name has at most %3.")
             .arg(name)
-            .arg(name.size());
+            .arg(name.size())
+            .arg(MaxSheetNameLength);
     }
     for (const QChar character : name) {
         if (QStringView(ForbiddenCharacters).contains(character)) {

@@ -5,6 +5,9 @@
 
 namespace quillbrook::workbook {
 
+/// The longest sheet name, in UTF-16 units as the spreadsheet counts them.
+inline constexpr qsizetype MaxSheetNameLength = 31;
+
 /**
  * Why `name` cannot name a sheet beside sheets named `otherNames`, or an empty string when it can. The rules
  * are the spreadsheet's: 1 to 31 characters, none of : \ / ? * [ ], no apostrophe first or last, not

@@ -25,7 +25,7 @@ constexpr int SubscriptOutOfRange = 9;
 
 /// The sheet a CSV file opens into is named after the file, as far as the name rules allow.
 QString sheetNameForFile(const QString& baseName) {
-    const QString name = text::LeftWholeCharacters(base::ShownPath(baseName), 31);
+    const QString name = text::LeftWholeCharacters(base::ShownPath(baseName), MaxSheetNameLength);
     return SheetNameProblem(name, {}).isEmpty() ? name : QStringLiteral("Sheet1");
 }
 

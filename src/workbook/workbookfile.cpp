@@ -7,12 +7,11 @@
 #include "base/nativepath.h"
 #include "csv/csvfield.h"
 #include "platform/replacingfile.h"
+#include "platform/tempfolder.h"
 #include "xlsx/odswriter.h"
 #include "xlsx/workbookwriter.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <string>
 #include <system_error>
@@ -113,8 +112,8 @@ void writeSheet(Writer& writer, const Sheet& sheet, bool active, ProgressCounter
     } catch (const SaveCancelled&) {
         throw;
     } catch (const std::exception& error) {
-        throw Failure(base::FailureNumber::ApplicationDefined,
-                      QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())));
+        throw Failure::aboutFile(path, QString::fromUtf8(error.what()),
+                                 base::FailureNumber::ApplicationDefined);
     }
 }
 
@@ -152,8 +151,8 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
     } else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         SaveCsv(workbook.activeSheet(), path, progress);
     } else {
-        throw Failure(base::FailureNumber::ApplicationDefined,
-                      QStringLiteral("%1: a workbook is saved as .xlsx, .ods or .csv.").arg(path));
+        throw Failure::aboutFile(path, QStringLiteral("a workbook is saved as .xlsx, .ods or .csv."),
+                                 base::FailureNumber::ApplicationDefined);
     }
 }
 
@@ -172,16 +171,13 @@ void SaveOds(const Workbook& workbook, const QString& path, const SaveProgress& 
 }
 
 QString SaveTemporaryCopy(const Workbook& workbook) {
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillbrook-XXXXXX")));
-    if (!folder.isValid()) {
-        throw Failure(base::FailureNumber::PathFileAccess,
-                      QStringLiteral("%1: %2").arg(QDir::tempPath(), folder.errorString()));
-    }
-    folder.setAutoRemove(false);
+    // Made as the import's run folders are, so TEMP, TMPDIR and /tmp decide alike for both; it outlives the
+    // save, since the copy is handed on.
+    const QString folder = platform::TempFolder::makePrivateFolder();
     QString name = workbook.name();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString path =
-        folder.filePath((name.isEmpty() ? QStringLiteral("Book") : name) + QStringLiteral(".xlsx"));
+    const QString path = folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("Book") : name) +
+                         QStringLiteral(".xlsx");
     SaveXlsx(workbook, path);
     return path;
 }

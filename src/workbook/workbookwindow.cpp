@@ -45,16 +45,6 @@ QString clipboardField(const QString& text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString failureText() {
-    try {
-        throw;
-    } catch (const base::Failure& failure) {
-        return failure.description();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
 /// The desktop's keys for a command plus the one document windows use everywhere (some desktops bind no key
 /// to Save As, others Ctrl+F4 alone to Close); each key once, or it would be ambiguous.
 QList<QKeySequence> keysWith(QKeySequence::StandardKey command, const QKeySequence& usual) {
@@ -296,7 +286,7 @@ void WorkbookWindow::renameSheet(int index) {
     try {
         m_workbook->renameSheet(index, name);
     } catch (const std::exception&) {
-        m_services->showError(this, failureText(), m_workbook->name());
+        m_services->showError(this, base::CurrentFailureDescription(), m_workbook->name());
     }
 }
 
@@ -309,7 +299,7 @@ void WorkbookWindow::deleteSheet(int index) {
     try {
         m_workbook->removeSheet(index);
     } catch (const std::exception&) {
-        m_services->showError(this, failureText(), m_workbook->name());
+        m_services->showError(this, base::CurrentFailureDescription(), m_workbook->name());
     }
 }
 
@@ -334,7 +324,7 @@ bool WorkbookWindow::saveTo(const QString& path) {
     } catch (const SaveCancelled&) {
         return false;
     } catch (const std::exception&) {
-        m_services->showError(this, failureText(), m_workbook->name());
+        m_services->showError(this, base::CurrentFailureDescription(), m_workbook->name());
     }
     return false;
 }
@@ -344,7 +334,7 @@ void WorkbookWindow::openInSpreadsheetApplication() {
     try {
         path = SaveTemporaryCopy(*m_workbook);
     } catch (const std::exception&) {
-        m_services->showError(this, failureText(), m_workbook->name());
+        m_services->showError(this, base::CurrentFailureDescription(), m_workbook->name());
         return;
     }
     if (!m_services->openUrl(base::FileUrl(path))) {

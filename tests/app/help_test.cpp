@@ -2,8 +2,8 @@
 
 #include "app/application.h"
 #include "platform/apptitle.h"
+#include "support/testports.h"
 #include "ui/form1.h"
-#include "ui/testports.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "app/samplefiles.h"
 
+#include "base/failure.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
 #include "platform/excel.h"
-#include "base/failure.h"
 #include "platform/inisettingsstore.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"

@@ -3,9 +3,9 @@
 #include "import/excelhelpers.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "text/textinput.h"
+#include "support/testports.h"
+#include "text/regularfile.h"
 #include "ui/form1.h"
-#include "ui/testports.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -45,5 +45,23 @@ TEST(Failure, AboutAFileKeepsTheFileAndTheCauseApartThroughARenumbering) {
     EXPECT_EQ(failure.reason(), QStringLiteral("No such file or directory"));
 }
 
+TEST(Failure, AMissingFileIsFileNotFoundAndEveryOtherFailureStays) {
+    const QString path = QStringLiteral("/d/a.csv");
+    for (const int error : {ENOENT, ENOTDIR}) {
+        const Failure missing = Failure::fromErrno(error, path).missingAsFileNotFound();
+        EXPECT_EQ(missing.number(), FailureNumber::FileNotFound);
+        EXPECT_EQ(missing.path(), path);
+    }
+    EXPECT_EQ(Failure::fromErrno(EACCES, path).missingAsFileNotFound().number(),
+              FailureNumber::PermissionDenied);
+}
+
+TEST(Failure, AboutAFileShowsAnUndecodableNameWithReplacementCharacters) {
+    const QString path = QStringLiteral("/d/caf") + QChar(0xDCE9) + QStringLiteral(".csv");
+    const Failure failure = Failure::aboutFile(path, QStringLiteral("Is a FIFO, not a regular file"), 75);
+    EXPECT_EQ(failure.description(), QStringLiteral(u"/d/caf\uFFFD.csv: Is a FIFO, not a regular file"));
+    EXPECT_EQ(failure.path(), path);
+}
+
 }  // namespace
 }  // namespace quillbrook::base

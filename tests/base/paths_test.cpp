@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace quillbrook::base {
 namespace {
 
@@ -43,6 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CollapseBackslashes, DefaultsToSlash) {
     EXPECT_EQ(CollapseBackslashes(QStringLiteral("//tmp//x")), QStringLiteral("/tmp/x"));
+}
+
+TEST(WithoutTrailingSeparators, DropsEveryTrailingSlashButKeepsTheRoot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/", "/data"}, {"/data///", "/data"}, {"/", "/"}, {"///", "/"},
+        {"a\\", "a\\"},      {"/a/b", "/a/b"},      {"", ""},
+    };
+    for (const auto& [path, expected] : cases) {
+        EXPECT_EQ(WithoutTrailingSeparators(QString::fromLatin1(path)), QString::fromLatin1(expected))
+            << path;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "cli/batchcommand.h"
 
-#include "import/fakeexcel.h"
 #include "base/nativepath.h"
+#include "support/fakeexcel.h"
 #include "support/testfiles.h"
 
 #include <QDir>

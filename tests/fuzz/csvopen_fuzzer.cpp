@@ -1,8 +1,8 @@
 // Opening a CSV file in the spreadsheet component: every cell matches a small reference model of the
 // splitting rules, applied to the whole text at once.
-#include "fuzzsupport.h"
 #include "base/failure.h"
-#include "text/textinput.h"
+#include "fuzzsupport.h"
+#include "text/textdecoder.h"
 #include "workbook/csvreader.h"
 
 #include <string>
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype chunk = 1 + data[0] % 16;
     const QByteArray bytes = fuzz::Bytes(data + 1, size - 1);
     const QString path = fuzz::WriteInput(QStringLiteral("in.csv"), bytes);
-    const workbook::CsvContent content = workbook::ReadCsvFile(path, {workbook::SheetLimits{}, chunk});
+    const workbook::CsvContent content = workbook::ReadCsvFile(path, {csv::SheetLimits{}, chunk});
     fuzz::Check(!content.losses.any(), "a small file lost something");
 
     const std::string text =

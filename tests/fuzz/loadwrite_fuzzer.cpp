@@ -3,7 +3,7 @@
 // written as.
 #include "fuzzsupport.h"
 #include "import/encoding.h"
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 #include <QFile>
 

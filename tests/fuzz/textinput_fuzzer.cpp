@@ -1,8 +1,11 @@
 // The encoding rule and the streaming decoder: reading in blocks of any size gives the text of a whole-file
 // decode, the text is well-formed, and a file read from disk decides and decodes the same.
+#include "base/utf8.h"
 #include "fuzzsupport.h"
 #include "text/codepage.h"
-#include "text/textinput.h"
+#include "text/regularfile.h"
+#include "text/textdecoder.h"
+#include "text/textencoding.h"
 
 #include <string>
 
@@ -54,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(readWide(source, decided, block) == whole, "blocks decode differently from the whole");
     source.rewind();
     const std::string narrow = readNarrow(source, decided, block);
-    fuzz::Check(text::IsValidUtf8(QByteArrayView(narrow.data(), static_cast<qsizetype>(narrow.size()))),
+    fuzz::Check(base::IsValidUtf8(QByteArrayView(narrow.data(), static_cast<qsizetype>(narrow.size()))),
                 "UTF-8 output is not well-formed");
     fuzz::Check(
         text::TextFromUtf8(QByteArrayView(narrow.data(), static_cast<qsizetype>(narrow.size()))) == whole,

@@ -1,10 +1,10 @@
 #include "import/encoding.h"
 
-#include "encodingcases.h"
-#include "fakeexcel.h"
-#include "text/codepage.h"
 #include "base/failure.h"
+#include "encodingcases.h"
+#include "support/fakeexcel.h"
 #include "support/testfiles.h"
+#include "text/codepage.h"
 
 #include <QFile>
 #include <QStringEncoder>

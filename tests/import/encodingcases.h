@@ -98,8 +98,8 @@ inline std::vector<SourceCase> SourceCases() {
          QStringLiteral(u"\uFEFFa,b"), true, false, Bytes({0xFF, 0xFE, 0xFF, 0xFE})},
         {"Utf16LoneSurrogates", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8, ',', 0, 0x00, 0xDE, '\r', 0, '\n', 0}),
          QStringLiteral(u"a\uFFFD,\uFFFD\r\n"), true, false, Bytes({0xFF, 0xFE, 'a', 0, 0xFD, 0xFF})},
-        {"AllWindows1252Bytes", AllBytesButTheQuote(), text::DecodeWindows1252(AllBytesButTheQuote()),
-         false, false, Bytes({',', 0, 1})},
+        {"AllWindows1252Bytes", AllBytesButTheQuote(), text::DecodeWindows1252(AllBytesButTheQuote()), false,
+         false, Bytes({',', 0, 1})},
         {"FourByteUtf8", QStringLiteral(u"\U0001F600,\U00010348\r\n").toUtf8(),
          QStringLiteral(u"\U0001F600,\U00010348\r\n"), false, false, Bytes({0xF0, 0x9F, 0x98, 0x80})},
     };

@@ -12,7 +12,7 @@
 #include "support/fakes.h"
 #include "support/limitedfolder.h"
 #include "support/testfiles.h"
-#include "text/textinput.h"
+#include "text/regularfile.h"
 #include "workbook/workbookautomation.h"
 #include "workbook/workbookfile.h"
 

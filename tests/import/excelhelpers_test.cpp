@@ -1,8 +1,8 @@
 #include "import/excelhelpers.h"
 
-#include "platform/apptitle.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "platform/apptitle.h"
 #include "support/fakedialogs.h"
 #include "support/stubexcel.h"
 

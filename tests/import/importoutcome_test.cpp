@@ -2,9 +2,9 @@
 #include "import/importrun.h"
 #include "import/joinedrows.h"
 
-#include "fakeexcel.h"
 #include "platform/errorbox.h"
 #include "support/fakedialogs.h"
+#include "support/fakeexcel.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
 

@@ -1,9 +1,9 @@
 #include "import/importrun.h"
 
-#include "fakeexcel.h"
-#include "platform/apptitle.h"
 #include "base/failure.h"
+#include "platform/apptitle.h"
 #include "support/fakedialogs.h"
+#include "support/fakeexcel.h"
 #include "support/fakes.h"
 #include "support/limitedfolder.h"
 #include "support/testfiles.h"

@@ -46,7 +46,8 @@ TEST(ErrorBox, EveryLocationEndsWithOneSpace) {
 
 TEST(Trap, FailureInTheMiddleOfASequenceResumesWithTheNextAction) {
     FakeDialogs dialogs;
-    Trap trap(dialogs, HandlerLocation::Form_Load());
+    ErrorBoxReporter errorBox(dialogs);
+    Trap trap(errorBox, HandlerLocation::Form_Load());
     QStringList done;
     trap.step(100, [&] { done << QStringLiteral("a"); });
     trap.step(102, [&] {
@@ -62,7 +63,8 @@ TEST(Trap, FailureInTheMiddleOfASequenceResumesWithTheNextAction) {
 
 TEST(Trap, LoopGivesOneBoxPerFailingPass) {
     FakeDialogs dialogs;
-    Trap trap(dialogs, HandlerLocation::PushButton2_Click());
+    ErrorBoxReporter errorBox(dialogs);
+    Trap trap(errorBox, HandlerLocation::PushButton2_Click());
     int completed = 0;
     for (int pass = 1; pass <= 5; ++pass) {
         trap.step(120, [&] {
@@ -80,10 +82,12 @@ TEST(Trap, LoopGivesOneBoxPerFailingPass) {
 
 TEST(Trap, FailedConditionCountsAsPassed) {
     FakeDialogs dialogs;
-    Trap trap(dialogs, HandlerLocation::PushButton4_Click());
+    ErrorBoxReporter errorBox(dialogs);
+    Trap trap(errorBox, HandlerLocation::PushButton4_Click());
     bool guardedRan = false;
-    if (trap.test(
-            102, []() -> bool { throw base::Failure(base::FailureNumber::ObjectNotSet, QStringLiteral("no object")); })) {
+    if (trap.test(102, []() -> bool {
+            throw base::Failure(base::FailureNumber::ObjectNotSet, QStringLiteral("no object"));
+        })) {
         guardedRan = true;
     }
     EXPECT_TRUE(guardedRan);
@@ -94,7 +98,8 @@ TEST(Trap, FailedConditionCountsAsPassed) {
 
 TEST(Trap, AbandonedPassesThroughWithoutABox) {
     FakeDialogs dialogs;
-    Trap trap(dialogs, HandlerLocation::PushButton2_Click());
+    ErrorBoxReporter errorBox(dialogs);
+    Trap trap(errorBox, HandlerLocation::PushButton2_Click());
     EXPECT_THROW(trap.step(118, [] { throw base::Abandoned{}; }), base::Abandoned);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -123,10 +128,10 @@ TEST(Failure, ErrnoMapsToFolderWalkCodes) {
               QStringLiteral("/x: No such file or directory"));
 }
 
-TEST(Trap, GivenAReportingPortSendsEventsThereInsteadOfTheBox) {
+TEST(Trap, SendsEachEventToTheReporterItIsGiven) {
     testing::FakeDialogs dialogs;
     testing::RecordingReporter reporter;
-    Trap trap(dialogs, &reporter, HandlerLocation::PushButton2_Click());
+    Trap trap(reporter, HandlerLocation::PushButton2_Click());
     trap.setFile(QStringLiteral("/d/a.csv"));
     EXPECT_FALSE(trap.step(128, [] { throw base::Failure::fromErrno(EACCES, QStringLiteral("/d/a.csv")); }));
     trap.setFile(QString());
@@ -148,9 +153,10 @@ TEST(Trap, GivenAReportingPortSendsEventsThereInsteadOfTheBox) {
     EXPECT_EQ(second.line, 150);
 }
 
-TEST(Trap, WithoutAReportingPortShowsTheErrorBoxForEachEvent) {
+TEST(Trap, ThroughTheErrorBoxReporterShowsTheErrorBoxForEachEvent) {
     testing::FakeDialogs dialogs;
-    Trap trap(dialogs, nullptr, HandlerLocation::PushButton2_Click());
+    ErrorBoxReporter errorBox(dialogs);
+    Trap trap(errorBox, HandlerLocation::PushButton2_Click());
     trap.setFile(QStringLiteral("/d/a.csv"));
     trap.step(184, [] { throw base::Failure::fromErrno(ENOENT, QStringLiteral("/d/a.csv")); });
     ASSERT_EQ(dialogs.boxes.size(), 1u);

@@ -2,7 +2,9 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
-#include "scan/scantree.h"
+#include "support/scantree.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -116,8 +118,10 @@ TEST_F(PosixFileSystemTest, FolderObjectIdentifiesTheFolderThroughLinks) {
     EXPECT_EQ(std::make_pair(direct.device, direct.inode), std::make_pair(linked.device, linked.inode));
     EXPECT_FALSE(direct.isRootFolder);
     EXPECT_TRUE(fileSystem.getFolder(QStringLiteral("/")).isRootFolder);
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("gone")); }), base::FailureNumber::PathNotFound);
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("file")); }), base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("gone")); }),
+              base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.getFolder(tree.path("file")); }),
+              base::FailureNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, SubFoldersAreFoldersAndLinksToFoldersSortedIgnoringCase) {
@@ -133,7 +137,8 @@ TEST_F(PosixFileSystemTest, FileNamesAreRegularFilesAndLinksToThemTiesByExactNam
     everyKind();
     EXPECT_EQ(fileSystem.fileNames(tree.root()),
               QStringList({".dotfile", "a.csv", "B.csv", "b.csv", "file", "linkfile"}));
-    EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }), base::FailureNumber::PathNotFound);
+    EXPECT_EQ(failureNumberOf([&] { fileSystem.fileNames(tree.path("file")); }),
+              base::FailureNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, OneReadGivesBothListings) {
@@ -193,6 +198,37 @@ TEST_F(PosixFileSystemTest, TextStreamsAndDeletionReachTheFile) {
     reader->close();
     fileSystem.deleteFile(path, true);
     EXPECT_FALSE(PathExists(path));
+}
+
+TEST_F(PosixFileSystemTest, DeleteFileRemovesTheFile) {
+    const QString path = tree.path("1.csv");
+    tree.file("1.csv");
+    DeleteFileForced(path, false);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(PosixFileSystemTest, DeleteFileReportsAMissingFileAsFileNotFound) {
+    try {
+        DeleteFileForced(tree.path("1.csv"), true);
+        FAIL() << "no failure";
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::FileNotFound);
+    }
+}
+
+TEST_F(PosixFileSystemTest, DeleteFileNeedsForceForAReadOnlyFile) {
+    const QString path = tree.path("1.csv");
+    tree.file("1.csv");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    try {
+        DeleteFileForced(path, false);
+        FAIL() << "no failure";
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
+    }
+    EXPECT_TRUE(QFile::exists(path));
+    DeleteFileForced(path, true);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace

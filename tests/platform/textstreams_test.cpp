@@ -1,7 +1,7 @@
 #include "platform/textstreams.h"
 
-#include "text/codepage.h"
 #include "base/failure.h"
+#include "text/codepage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -409,38 +409,6 @@ TEST(TextStream, CloseReportsAFullDisk) {
     } catch (const base::Failure& failure) {
         EXPECT_TRUE(failure.description().endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     }
-}
-
-TEST(DeleteFile, RemovesTheFile) {
-    Files files;
-    const QString path = files.create("1.csv", "x");
-    DeleteFileForced(path, false);
-    EXPECT_FALSE(QFile::exists(path));
-}
-
-TEST(DeleteFile, MissingFileIsFileNotFound) {
-    Files files;
-    try {
-        DeleteFileForced(files.path("1.csv"), true);
-        FAIL() << "no failure";
-    } catch (const base::Failure& failure) {
-        EXPECT_EQ(failure.number(), base::FailureNumber::FileNotFound);
-    }
-}
-
-TEST(DeleteFile, ReadOnlyFileNeedsForce) {
-    Files files;
-    const QString path = files.create("1.csv", "x");
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    try {
-        DeleteFileForced(path, false);
-        FAIL() << "no failure";
-    } catch (const base::Failure& failure) {
-        EXPECT_EQ(failure.number(), base::FailureNumber::PermissionDenied);
-    }
-    EXPECT_TRUE(QFile::exists(path));
-    DeleteFileForced(path, true);
-    EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace

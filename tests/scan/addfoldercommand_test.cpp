@@ -3,9 +3,9 @@
 #include "scan/folderbrowser.h"
 #include "scanports.h"
 
+#include "base/nativepath.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
-#include "base/nativepath.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 
 #include "scanports.h"
 
-#include "platform/errorbox.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 
 #include <QMimeData>
 #include <QSysInfo>
@@ -42,9 +42,9 @@ TEST(DragData, FileAddressesAsFileManagersWriteThem) {
                      "file://elsewhere.example/data/remote.csv\r\n"
                      "file:///data/caf%C3%A9.csv\r\n"
                      "file:///data/caf%E9.csv\r\n");
-    EXPECT_EQ(DroppedPaths(data), QStringList({"/data/a.csv", "/data/b c.csv", "/data/own.csv",
-                                               QStringLiteral(u"/data/caf\u00E9.csv"),
-                                               base::DecodePath("/data/caf\xE9.csv")}));
+    EXPECT_EQ(DroppedPaths(data),
+              QStringList({"/data/a.csv", "/data/b c.csv", "/data/own.csv",
+                           QStringLiteral(u"/data/caf\u00E9.csv"), base::DecodePath("/data/caf\xE9.csv")}));
 }
 
 class Drop : public ::testing::Test, protected testing::ScanPorts {

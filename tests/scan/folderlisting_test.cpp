@@ -1,7 +1,7 @@
 #include "scan/folderlisting.h"
 
-#include "scantree.h"
 #include "scriptedfilesystem.h"
+#include "support/scantree.h"
 
 #include "base/failure.h"
 #include "base/nativepath.h"

@@ -2,12 +2,12 @@
 
 #include "scan/folderlisting.h"
 
-#include "scantree.h"
 #include "scriptedfilesystem.h"
+#include "support/scantree.h"
 
-#include "platform/errorbox.h"
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
 
@@ -51,8 +51,9 @@ protected:
     testing::ScanTree tree;
     ScriptedFileSystem fileSystem;
     testing::FakeDialogs dialogs;
+    platform::ErrorBoxReporter errorBox{dialogs};
     testing::FakeShell shell;
-    WalkContext context{fileSystem, dialogs, shell};
+    WalkContext context{fileSystem, shell, errorBox};
 };
 
 TEST_F(FolderWalk, ExampleTreeComesOutBreadthFirst) {
@@ -414,11 +415,12 @@ TEST(FolderWalkDepth, DeepTreeWalksOnASmallStack) {
     constexpr int depth = 1000;
     ChainFileSystem fileSystem(depth);
     testing::FakeDialogs dialogs;
+    platform::ErrorBoxReporter errorBox(dialogs);
     testing::FakeShell shell;
     QStringList folders{QStringLiteral("/r/")};
     // A call per level would need far more than this for a thousand levels.
     std::unique_ptr<QThread> thread(QThread::create([&] {
-        GetSubDirectories2016(folders, true, WalkContext{fileSystem, dialogs, shell});
+        GetSubDirectories2016(folders, true, WalkContext{fileSystem, shell, errorBox});
     }));
     thread->setStackSize(64 * 1024);
     thread->start();

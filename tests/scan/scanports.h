@@ -1,10 +1,10 @@
 #pragma once
 
-#include "scantree.h"
 #include "scriptedfilesystem.h"
+#include "support/scantree.h"
 
-#include "platform/excel.h"
 #include "base/failure.h"
+#include "platform/excel.h"
 #include "platform/ports.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"

@@ -27,7 +27,7 @@ void ScriptedFileSystem::count(Op op, const QString& path) {
     if (made > scripted.succeedFirst &&
         (scripted.times == 0 || made <= scripted.succeedFirst + scripted.times)) {
         throw base::Failure(scripted.number,
-                                QStringLiteral("Scripted failure %1 on ").arg(scripted.number) + path);
+                            QStringLiteral("Scripted failure %1 on ").arg(scripted.number) + path);
     }
 }
 

@@ -7,8 +7,7 @@ namespace quillbrook::testing {
 void FakeSettings::saveSetting(const QString& application, const QString& section, const QString& key,
                                const QString& value) {
     if (failWrites) {
-        throw base::Failure(base::FailureNumber::PathFileAccess,
-                                QStringLiteral("Read-only file system"));
+        throw base::Failure(base::FailureNumber::PathFileAccess, QStringLiteral("Read-only file system"));
     }
     values[{application, section, key}] = value;
     writes.emplace_back(key, value);

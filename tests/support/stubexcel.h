@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/excel.h"
 #include "base/failure.h"
+#include "platform/excel.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,7 @@ namespace quillbrook::testing {
 /// The failure a missing spreadsheet gives.
 inline base::Failure NoSpreadsheetFailure() {
     return base::Failure(base::FailureNumber::CannotCreateObject,
-                             QStringLiteral("ActiveX component can't create object"));
+                         QStringLiteral("ActiveX component can't create object"));
 }
 
 /// For commands that never reach the spreadsheet: any call is a fault and fails.

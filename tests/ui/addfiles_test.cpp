@@ -1,7 +1,7 @@
 #include "ui/addfiles.h"
 
 #include "platform/apptitle.h"
-#include "testports.h"
+#include "support/testports.h"
 
 #include <gtest/gtest.h>
 

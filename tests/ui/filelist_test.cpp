@@ -1,8 +1,8 @@
-#include "platform/errorbox.h"
 #include "base/nativepath.h"
+#include "platform/errorbox.h"
 #include "platform/settings.h"
 #include "shownform.h"
-#include "testports.h"
+#include "support/testports.h"
 #include "ui/form1.h"
 
 #include <QApplication>

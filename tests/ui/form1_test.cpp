@@ -2,7 +2,7 @@
 
 #include "platform/qtshell.h"
 #include "platform/window.h"
-#include "testports.h"
+#include "support/testports.h"
 
 #include <QAccessible>
 #include <QApplication>

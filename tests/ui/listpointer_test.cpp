@@ -1,6 +1,6 @@
 #include "platform/window.h"
 #include "shownform.h"
-#include "testports.h"
+#include "support/testports.h"
 #include "ui/form1.h"
 
 #include <QCoreApplication>

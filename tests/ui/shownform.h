@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testports.h"
+#include "support/testports.h"
 #include "ui/form1.h"
 
 #include <QStringList>

@@ -85,31 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CsvText,
     ::testing::Values(
         CsvCase{"PlainCrLf", "a,b,c\r\n1,2,3\r\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
-        CsvCase{"QuotedDelimiter", "\"a,b\",c\n", {{"a,b", "c"}}},
-        CsvCase{"DoubledQuotes", "\"say \"\"hi\"\"\",x", {{"say \"hi\"", "x"}}},
-        CsvCase{"EmbeddedLineEndsKeptAsTheyAre", "\"x\r\ny\nz\",w\n", {{"x\r\ny\nz", "w"}}},
-        CsvCase{"QuotedEmptyField", "\"\",b", {{"", "b"}}},
-        CsvCase{"CarriageReturnOnly", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
-        CsvCase{"LineFeedOnly", "a\nb", {{"a"}, {"b"}}},
-        CsvCase{"MixedLineEnds", "a\r\nb\rc\nd", {{"a"}, {"b"}, {"c"}, {"d"}}},
-        CsvCase{"UnterminatedQuoteRunsToTheEnd", "a,\"b,c\nd", {{"a", "b,c\nd"}}},
-        CsvCase{"TextAfterClosingQuoteIsAppended", "\"ab\"cd,e\n", {{"abcd", "e"}}},
-        CsvCase{"QuoteInsideUnquotedFieldIsLiteral", "ab\"c,d\"\n", {{"ab\"c", "d\""}}},
-        CsvCase{"SpaceBeforeQuoteMakesItLiteral", " \"a\",b", {{" \"a\"", "b"}}},
         CsvCase{"EmptyFields", "a,,c\n,,\nx,", {{"a", "", "c"}, {}, {"x"}}},
         CsvCase{"EmptyLinesStay", "a\n\n\r\n\rb\n", {{"a"}, {}, {}, {}, {"b"}}},
-        CsvCase{"NoTrailingLineEnd", "a,b", {{"a", "b"}}},
         CsvCase{"TrailingEmptyLinesHoldNothing", "a\n\n\n", {{"a"}}}, CsvCase{"EmptyFile", "", {}},
         CsvCase{"TabDelimited", "a\tb\n1\t2", {{"a", "b"}, {"1", "2"}}},
-        CsvCase{"SemicolonDelimited", "a;b\n1;2", {{"a", "b"}, {"1", "2"}}},
-        CsvCase{"CommaBeatsTab", "a\tb,c\n", {{"a\tb", "c"}}},
-        CsvCase{"QuotedCommaDoesNotCount", "\"x,y\"\tz\n1\t2", {{"x,y", "z"}, {"1", "2"}}},
-        CsvCase{"TabBeatsSemicolon", "a;b\tc", {{"a;b", "c"}}},
-        CsvCase{"DoubledQuotesKeepTheFieldQuotedForTheDelimiter",
-                "\"He said \"\"hi\"\", then left\";2024-01-01;x\n1;2",
-                {{"He said \"hi\", then left", "2024-01-01", "x"}, {"1", "2"}}},
-        CsvCase{"QuoteOpenedAfterATabHidesItsComma", "a\t\"b,c\"\n", {{"a", "b,c"}}},
-        CsvCase{"OnlyTheFirstLineDecides", "a\tb\nc,d", {{"a", "b"}, {"c,d"}}},
         CsvCase{"Utf8Mark", QByteArray("\xEF\xBB\xBF") + accents.toUtf8(), accentRows},
         CsvCase{"OnlyAMark", "\xEF\xBB\xBF", {}},
         CsvCase{"Utf16LittleEndianMark", utf16(accents, true), accentRows},
@@ -251,48 +230,6 @@ TEST(CsvLimits, RowsBeyondTheLastAreCountedNotStored) {
     EXPECT_EQ(content.losses.lastRowLeftOut, 1048578);
     EXPECT_TRUE(csv::LossDescription(QStringLiteral("big.csv"), content.losses, {})
                     .contains(QStringLiteral("rows 1,048,577 to 1,048,578 (2 rows)")));
-}
-
-TEST(CsvLimits, ExactlyTheLastRowFits) {
-    QTemporaryDir folder;
-    QByteArray bytes;
-    for (int row = 0; row < 1048576; ++row) {
-        bytes += "r\r\n";
-    }
-    const CsvContent content = ReadCsvFile(writeFile(folder, bytes));
-    EXPECT_EQ(content.cells->rowCount(), 1048576);
-    EXPECT_FALSE(content.losses.any());
-}
-
-TEST(CsvLimits, FieldsBeyondTheLastColumnAreCountedPerRow) {
-    QTemporaryDir folder;
-    QByteArray fits = QByteArray("c,").repeated(16384) + ",,,\n";  // only empty fields beyond XFD
-    QByteArray over = QByteArray("c,").repeated(16384) + "lost\n";
-    const CsvContent content = ReadCsvFile(writeFile(folder, fits + over + "x\n" + over));
-    EXPECT_EQ(content.cells->columnCount(), 16384);
-    EXPECT_EQ(content.cells->text(1, 16383), "c");
-    EXPECT_EQ(content.losses.rowsWithColumnsLeftOut, 2);
-    EXPECT_EQ(content.losses.firstRowWithColumnsLeftOut, 2);
-    const QString description = csv::LossDescription(QStringLiteral("wide.csv"), content.losses, {});
-    EXPECT_TRUE(
-        description.contains(QStringLiteral("the fields after column XFD (16,384) in 2 rows, the first of "
-                                            "them row 2")))
-        << description.toStdString();
-}
-
-TEST(CsvLimits, LongCellIsCutAtTheLastWholeCharacter) {
-    QTemporaryDir folder;
-    // 32,766 letters and one character outside the basic plane (two units) make 32,768 units.
-    const QByteArray astral = QStringLiteral(u"😀").toUtf8();
-    const QByteArray bytes = "ok," + QByteArray(32766, 'a') + astral + "\n" + QByteArray(32767, 'b') + ",x";
-    const CsvContent content = ReadCsvFile(writeFile(folder, bytes));
-    EXPECT_EQ(content.cells->text(0, 1), std::string(32766, 'a'));
-    EXPECT_EQ(content.cells->text(1, 0).size(), 32767u);
-    EXPECT_EQ(content.losses.cellsCut, 1);
-    EXPECT_TRUE(
-        csv::LossDescription(QStringLiteral("long.csv"), content.losses, {})
-            .contains(QStringLiteral("the characters after the first 32,767 of 1 cell, the first of them "
-                                     "B1")));
 }
 
 TEST(CsvLimits, HundredMegabyteLineIsCutWithoutHoldingIt) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace quillbrook::workbook {
@@ -445,6 +447,20 @@ TEST(SaveWorkbookAs, OtherExtensionsAreRefused) {
     EXPECT_THROW(SaveWorkbookAs(*sampleWorkbook(), folder.filePath(QStringLiteral("out.txt"))),
                  base::Failure);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("out.txt"))));
+}
+
+TEST(SaveTemporaryCopy, GoesIntoAPrivateFolderInsideTemp) {
+    QTemporaryDir temp;
+    const std::optional<QByteArray> saved =
+        qEnvironmentVariableIsSet("TEMP") ? std::optional(qgetenv("TEMP")) : std::nullopt;
+    qputenv("TEMP", QFile::encodeName(temp.path()));
+    const QString path = SaveTemporaryCopy(*sampleWorkbook());
+    saved ? qputenv("TEMP", *saved) : qunsetenv("TEMP");
+
+    const QFileInfo copy(path);
+    EXPECT_TRUE(copy.isFile());
+    EXPECT_EQ(QFileInfo(copy.absolutePath()).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    EXPECT_EQ(QFile::permissions(copy.absolutePath()) & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-#include "fakeexcel.h"
+#include "support/fakeexcel.h"
 
 #include "base/failure.h"
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 #include <QFile>
 #include <QRegularExpression>

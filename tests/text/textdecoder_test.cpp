@@ -1,21 +1,11 @@
-#include "text/textinput.h"
+#include "text/textdecoder.h"
 
 #include "text/codepage.h"
-#include "base/failure.h"
-#include "support/testfiles.h"
-
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
+#include "text/regularfile.h"
+#include "text/textencoding.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <initializer_list>
 
 namespace quillbrook::text {
@@ -184,81 +174,6 @@ TEST(EncodingRule, AllWindows1252BytesDecodeOneToOne) {
     }
     EXPECT_EQ(DecodeWholeText(all, EncodingRule::MarkElseUtf8WhenValid), DecodeWindows1252(all));
     EXPECT_EQ(EncodeWindows1252(DecodeWholeText(all, EncodingRule::MarkElseWindows1252)), all);
-}
-
-TEST(EncodingRule, ValidityIsJudgedOnTheWholeTextNotItsStart) {
-    // Far beyond the first block the rule reads.
-    QByteArray late(3 << 20, 'a');
-    late.append(static_cast<char>(0xE9));
-    EXPECT_EQ(DecideEncoding(late, EncodingRule::MarkElseUtf8WhenValid).encoding, TextEncoding::Windows1252);
-    QByteArray utf32 = bytes({0xFF, 0xFE, 0, 0});
-    for (int i = 0; i < 300000; ++i) {
-        utf32 += bytes({'a', 0, 0, 0});
-    }
-    EXPECT_EQ(DecideEncoding(utf32, EncodingRule::MarkElseUtf16LE).encoding, TextEncoding::Utf32LE);
-    utf32 += bytes({0, 0, 0x11, 0});
-    EXPECT_EQ(DecideEncoding(utf32, EncodingRule::MarkElseUtf16LE).encoding, TextEncoding::Utf16LE);
-}
-
-class RegularFiles : public ::testing::Test {
-protected:
-    QString path(const char* name) const { return m_folder.filePath(QString::fromLatin1(name)); }
-
-    /// Opens path and expects a failure at once; returns it.
-    base::Failure refusal(const QString& path) {
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            RegularFile file(path);
-        } catch (const base::Failure& failure) {
-            EXPECT_LT(timer.elapsed(), 1000);
-            return failure;
-        }
-        ADD_FAILURE() << "opened " << path.toStdString();
-        return base::Failure(0, QString());
-    }
-
-    QTemporaryDir m_folder;
-};
-
-TEST_F(RegularFiles, FifosDevicesAndFoldersAreRefusedAtOnceNamingTheFile) {
-    const QString fifo = path("pipe.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString zero = path("zero.csv");
-    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
-
-    const base::Failure pipe = refusal(fifo);
-    EXPECT_EQ(pipe.number(), base::FailureNumber::PathFileAccess);
-    EXPECT_EQ(pipe.description(), fifo + QStringLiteral(": Is a FIFO, not a regular file"));
-    EXPECT_EQ(refusal(zero).description(),
-              zero + QStringLiteral(": Is a character device, not a regular file"));
-    EXPECT_EQ(refusal(m_folder.path()).description(),
-              m_folder.path() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
-    EXPECT_THROW(ReadWholeFile(fifo), base::Failure);
-}
-
-TEST_F(RegularFiles, MissingFileIsPathNotFound) {
-    const base::Failure missing = refusal(path("gone.csv"));
-    EXPECT_EQ(missing.number(), base::FailureNumber::PathNotFound);
-    EXPECT_EQ(missing.description(),
-              path("gone.csv") + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
-}
-
-TEST_F(RegularFiles, ReadsAndRewindsThroughALink) {
-    const QByteArray content(200000, 'q');
-    const QString target = testing::WriteTestFile(path("target.csv"), content);
-    ASSERT_EQ(
-        ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path("link.csv")).constData()), 0);
-    EXPECT_EQ(ReadWholeFile(path("link.csv")), content);
-    RegularFile file(path("link.csv"));
-    EXPECT_EQ(DecideEncoding(file, EncodingRule::MarkElseUtf8WhenValid).encoding, TextEncoding::Utf8);
-    std::string text;
-    TextReader reader(file, {TextEncoding::Utf8, 0, true}, 4096);
-    for (std::string_view piece = reader.nextUtf8(); !piece.empty(); piece = reader.nextUtf8()) {
-        EXPECT_LE(piece.size(), 4096u);
-        text += piece;
-    }
-    EXPECT_EQ(QByteArray::fromStdString(text), content);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "scantree.h"
+#include "support/scantree.h"
 
 #include <QDir>
 #include <QFile>

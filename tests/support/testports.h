@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/excel.h"
 #include "base/failure.h"
+#include "platform/excel.h"
 #include "platform/filesystem.h"
 #include "platform/ports.h"
 #include "support/fakedialogs.h"
