@@ -3,13 +3,7 @@
 //
 // Usage: import_bench (one | separate) FOLDER OUTPUT.xlsx [REPEAT]
 // Prints the median seconds of each stage over REPEAT runs (default 3) and the number of files.
-#include "cli/batchports.h"
-#include "import/importrun.h"
-#include "platform/errorbox.h"
-#include "platform/ports.h"
-#include "scan/addfoldercommand.h"
-#include "scan/folderfiles.h"
-#include "workbook/workbookautomation.h"
+#include "cli/batchcommand.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,24 +38,19 @@ struct Times {
 
 /// One whole import of folder, stage by stage. @return the number of files imported, or -1 on a failure.
 int ImportOnce(bool oneSheet, const QString& folder, const QString& output, Times& times) {
-    const auto fileSystem = platform::CreateFileSystemObject();
-    workbook::WorkbookAutomation excel(workbook::Display::Headless);
-    cli::BatchWindow window(oneSheet, nullptr);
-    cli::BatchReporter reporter(stderr, true, false);
-    cli::BatchDialogs dialogs(reporter);
-    cli::BatchSettings settings;
-    cli::BatchShell shell;
-    platform::Ports ports{window, dialogs, settings, *fileSystem, shell, excel};
+    cli::BatchParts parts;
+    cli::BatchOptions options;
+    options.mode = oneSheet ? import::ImportMode::OneSheet : import::ImportMode::SeparateSheets;
+    options.output = output;
+    options.verbose = true;
+    options.paths = QStringList{folder};
+    cli::BatchRun run(options, *parts.fileSystem, parts.excel, cli::BatchStreams{stdout, stderr, false});
 
-    times.collect.push_back(Seconds([&] {
-        platform::Trap trap(reporter, platform::HandlerLocation::PushButton4_Click());
-        scan::CollectFolderFiles(scan::WalkContext{*fileSystem, shell, reporter}, folder,
-                                 scan::SearchPattern(QStringLiteral("csv")), &trap,
-                                 [&](const QString& path) { window.list().add(path); });
-    }));
-    times.run.push_back(Seconds([&] { import::RunImport(ports, reporter); }));
-    times.save.push_back(Seconds([&] { excel.attach()->saveActiveWorkbookAs(output); }));
-    return reporter.reports() == 0 ? window.list().count() : -1;
+    times.collect.push_back(Seconds([&] { run.collect(); }));
+    import::ImportOutcome outcome;
+    times.run.push_back(Seconds([&] { outcome = run.importFiles(); }));
+    times.save.push_back(Seconds([&] { run.save(outcome); }));
+    return run.reports() == 0 ? static_cast<int>(run.files().size()) : -1;
 }
 
 }  // namespace

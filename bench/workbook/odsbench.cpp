@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    quillbrook::workbook::WorkbookAutomation excel(quillbrook::workbook::Display::Headless);
+    quillbrook::workbook::WorkbookAutomation excel;
     auto source = excel.create();
     source->openWorkbook(QString::fromLocal8Bit(argv[1]));
     const auto& book =

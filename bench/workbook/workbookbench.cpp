@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const double megabytes = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
-    using quillbrook::workbook::Display;
-    quillbrook::workbook::WorkbookAutomation excel(Display::Headless);
+    quillbrook::workbook::WorkbookAutomation excel;
 
     QElapsedTimer timer;
     timer.start();

@@ -1,89 +1,25 @@
 #include "batchcommand.h"
 
 #include "base/failure.h"
-#include "cli/batchports.h"
-#include "import/importrun.h"
+#include "base/paths.h"
 #include "platform/errorbox.h"
-#include "platform/ports.h"
 #include "platform/tempfolder.h"
 #include "scan/addfoldercommand.h"
 #include "scan/folderfiles.h"
-
-#include <QFile>
+#include "text/regularfile.h"
 
 #include <cerrno>
+#include <vector>
 
 namespace quillbrook::cli {
 
 namespace {
 
-/// A folder named with trailing separators keeps none, so the walk's joined paths stay clean; "/" stays.
-QString WithoutTrailingSeparators(QString folder) {
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    return folder;
+QString OutputName(const QString& output) {
+    return output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output;
 }
 
-/// The parts of one batch run, wired as the window's commands see theirs.
-struct BatchRun {
-    BatchRun(const BatchOptions& options, platform::FileSystemObject& fileSystem,
-             platform::ExcelAutomation& excel, const BatchStreams& streams)
-        : window(options.mode == ImportMode::OneSheet, streams.progress ? streams.errors : nullptr),
-          reporter(streams.errors, options.verbose, streams.progress),
-          dialogs(reporter),
-          ports{window, dialogs, settings, fileSystem, shell, excel} {}
-
-    BatchWindow window;
-    BatchReporter reporter;
-    BatchDialogs dialogs;
-    BatchSettings settings;
-    BatchShell shell;
-    platform::Ports ports;
-};
-
-/// Files as given; folders by the add-folder rules. @return false when anything was reported.
-bool CollectPaths(const BatchOptions& options, BatchRun& run) {
-    const int reportsBefore = run.reporter.reports();
-    platform::Trap trap(run.reporter, platform::HandlerLocation::PushButton4_Click());
-    const QString pattern = scan::SearchPattern(options.extension);
-    auto& list = run.window.list();
-    for (const QString& path : options.paths) {
-        if (!scan::IsFolderPath(run.ports.fileSystem, path)) {
-            list.add(path);
-            continue;
-        }
-        const int countBefore = list.count();
-        scan::CollectFolderFiles(scan::WalkContext{run.ports.fileSystem, run.shell, run.reporter},
-                                 WithoutTrailingSeparators(path), pattern, &trap,
-                                 [&list](const QString& file) { list.add(file); });
-        if (list.count() == countBefore) {
-            run.reporter.tell(path, NoMatchingFilesText(pattern));
-        }
-    }
-    return run.reporter.reports() == reportsBefore;
-}
-
-/// Copies a file to a stream, leaving out a UTF-8 byte-order mark at its start.
-void CopyWithoutMark(const QString& path, std::FILE* out) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Failure::aboutFile(path, file.errorString(), base::FailureNumber::PathFileAccess);
-    }
-    QByteArray head = file.read(3);
-    if (head != QByteArrayLiteral("\xEF\xBB\xBF")) {
-        std::fwrite(head.constData(), 1, static_cast<std::size_t>(head.size()), out);
-    }
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(1 << 20);
-        std::fwrite(block.constData(), 1, static_cast<std::size_t>(block.size()), out);
-    }
-    if (std::fflush(out) != 0) {
-        throw base::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
-    }
-}
-
-/// The save phase on the terminal's status line, drawn as the import run draws its own.
+/// The save phase on the terminal's status line, drawn as the import draws its own.
 platform::SaveProgress SaveStatus(std::FILE* terminal, const QString& output) {
     if (terminal == nullptr) {
         return {};
@@ -92,36 +28,23 @@ platform::SaveProgress SaveStatus(std::FILE* terminal, const QString& output) {
         const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
         if (percent != shown) {
             shown = percent;
-            PrintTo(terminal, QStringLiteral("\r\033[K%1% Saving %2").arg(percent, 3).arg(output));
+            DrawStatusLine(terminal, QStringLiteral("%1% Saving %2").arg(percent, 3).arg(output));
         }
         return true;
     };
 }
 
-/// Saves the target workbook and lets it go. @return false when it could not be written (reported).
-bool SaveResult(const QString& output, BatchRun& run, std::FILE* out, std::FILE* terminal) {
-    try {
-        const auto target = run.ports.excel.attach();
-        if (output == QLatin1String(StandardOutput)) {
-            platform::TempFolder temp;
-            const QString csv = temp.filePath() + QStringLiteral(".csv");
-            target->saveActiveWorkbookWithProgress(csv,
-                                                   SaveStatus(terminal, QStringLiteral("standard output")));
-            CopyWithoutMark(csv, out);
-        } else {
-            target->saveActiveWorkbookWithProgress(output, SaveStatus(terminal, output));
-        }
-        if (terminal != nullptr) {
-            PrintTo(terminal, QStringLiteral("\r\033[K"));
-        }
-        target->quit();
-        return true;
-    } catch (const std::exception&) {
-        run.reporter.tell(
-            output == QLatin1String(StandardOutput) ? QStringLiteral("standard output") : output,
-            base::CurrentFailureDescription());
+/// Writes bytes to out. Throws Failure with the platform's text when the stream refuses them.
+void WriteToStream(std::FILE* out, const char* bytes, qsizetype size) {
+    if (size > 0 &&
+        std::fwrite(bytes, 1, static_cast<std::size_t>(size), out) != static_cast<std::size_t>(size)) {
+        throw base::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
     }
-    return false;
+}
+
+/// What the batch command says when the import made no workbook to save.
+QString NoWorkbookText() {
+    return QStringLiteral("No spreadsheet instance is running.");
 }
 
 }  // namespace
@@ -130,28 +53,116 @@ QString NoMatchingFilesText(const QString& pattern) {
     return QStringLiteral("no files match ") + pattern;
 }
 
+void CopyCsvWithoutMark(const QString& path, std::FILE* out) {
+    static const QByteArray mark = QByteArrayLiteral("\xEF\xBB\xBF");
+    text::RegularFile file(path);
+    std::vector<char> block(std::size_t{1} << 20);
+    // The mark is looked for in the first bytes, however the reads split them.
+    const qsizetype head = text::ReadFully(file, block.data(), mark.size());
+    const bool marked = QByteArrayView(block.data(), head).startsWith(mark);
+    if (!marked) {
+        WriteToStream(out, block.data(), head);
+    }
+    for (qsizetype got = head; got > 0;) {
+        got = file.read(block.data(), static_cast<qsizetype>(block.size()));
+        WriteToStream(out, block.data(), got);
+    }
+    if (std::fflush(out) != 0) {
+        throw base::Failure::fromErrno(errno, QString::fromLatin1(StandardOutput));
+    }
+}
+
+BatchRun::BatchRun(const BatchOptions& options, platform::FileSystemObject& fileSystem,
+                   platform::ExcelAutomation& excel, const BatchStreams& streams)
+    : m_options(options),
+      m_fileSystem(fileSystem),
+      m_excel(excel),
+      m_streams(streams),
+      m_reporter(streams.errors, options.verbose, streams.progress) {}
+
+std::FILE* BatchRun::terminal() const {
+    return m_streams.progress ? m_streams.errors : nullptr;
+}
+
+bool BatchRun::collect() {
+    const int reportsBefore = m_reporter.reports();
+    platform::Trap trap(m_reporter, BatchStep::Collect());
+    const QString pattern = scan::SearchPattern(m_options.extension);
+    BatchShell shell;
+    for (const QString& path : m_options.paths) {
+        if (!scan::IsFolderPath(m_fileSystem, path)) {
+            m_files << path;
+            continue;
+        }
+        const qsizetype countBefore = m_files.size();
+        scan::CollectFolderFiles(
+            scan::WalkContext{m_fileSystem, shell, m_reporter},
+            // A folder keeps no trailing separator, so the walk's joined paths stay clean.
+            base::WithoutTrailingSeparators(path), pattern, &trap,
+            [this](const QString& file) { m_files << file; });
+        if (m_files.size() == countBefore) {
+            m_reporter.tell(path, NoMatchingFilesText(pattern));
+        }
+    }
+    return m_reporter.reports() == reportsBefore;
+}
+
+import::ImportOutcome BatchRun::importFiles(){import::ImportOptions options;
+options.mode = m_options.mode.value_or(import::ImportMode::OneSheet);
+options.headerOnce = m_options.headerOnce;
+options.sourceColumn = m_options.sourceColumn;
+options.fallbackEncoding = m_options.encoding;
+options.memberExtension = m_options.extension;
+BatchProgress progress(terminal());
+import::ImportOutcome outcome = import::RunImport(
+    m_files, options, import::ImportParts{m_fileSystem, m_excel, progress, m_reporter, BatchStep::Import()});
+ClearStatusLine(terminal());
+return outcome;
+}  // namespace quillbrook::cli
+
+bool BatchRun::save(const import::ImportOutcome& outcome) {
+    const QString& output = m_options.output;
+    if (!outcome.workbook) {
+        m_reporter.tell(OutputName(output), NoWorkbookText());
+        return false;
+    }
+    try {
+        if (output == QLatin1String(StandardOutput)) {
+            platform::TempFolder temp;
+            const QString csv = temp.filePath() + QStringLiteral(".csv");
+            outcome.workbook->saveActiveWorkbookWithProgress(csv, SaveStatus(terminal(), OutputName(output)));
+            CopyCsvWithoutMark(csv, m_streams.out);
+        } else {
+            outcome.workbook->saveActiveWorkbookWithProgress(output, SaveStatus(terminal(), output));
+        }
+        ClearStatusLine(terminal());
+        outcome.workbook->quit();
+        return true;
+    } catch (const std::exception&) {
+        // The failure names the file apart from what happened, so the line names it once.
+        const base::FailureEvent failure = platform::CurrentFailureEvent(QString(), 0);
+        const QString subject = OutputName(output);
+        m_reporter.tell(subject, failure.path == subject ? failure.reason : failure.description);
+    }
+    return false;
+}
+
 int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem,
              platform::ExcelAutomation& excel, const BatchStreams& streams) {
     BatchRun run(options, fileSystem, excel, streams);
-    const bool collected = CollectPaths(options, run);
+    const bool collected = run.collect();
     if (options.list) {
-        for (const QString& path : run.window.list().entries()) {
+        for (const QString& path : run.files()) {
             PrintPathLineTo(streams.out, path);
         }
         return collected ? ExitStatus::Success : ExitStatus::SomeFileFailed;
     }
     // Every folder that gave nothing has been named; there is nothing to import or save.
-    if (run.window.list().count() == 0) {
+    if (run.files().isEmpty()) {
         return ExitStatus::SomeFileFailed;
     }
-    import::ImportOptions importOptions;
-    importOptions.fallbackEncoding = options.encoding;
-    importOptions.headerOnce = options.headerOnce;
-    importOptions.sourceColumn = options.sourceColumn;
-    importOptions.memberExtension = options.extension;
-    const import::ImportOutcome outcome = import::RunImport(run.ports, run.reporter, importOptions);
-    const bool saved = outcome.ran && SaveResult(options.output, run, streams.out,
-                                                 streams.progress ? streams.errors : nullptr);
+    const import::ImportOutcome outcome = run.importFiles();
+    const bool saved = outcome.ran && run.save(outcome);
     return collected && outcome.succeeded() && saved ? ExitStatus::Success : ExitStatus::SomeFileFailed;
 }
 

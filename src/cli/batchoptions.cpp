@@ -6,6 +6,8 @@ namespace quillbrook::cli {
 
 namespace {
 
+using import::ImportMode;
+
 bool IsOutputKind(const QString& path) {
     return path == QLatin1String(StandardOutput) ||
            path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ||
@@ -43,7 +45,7 @@ QString CheckComplete(const BatchOptions& options) {
     if (options.list) {
         return QString();
     }
-    if (options.mode == ImportMode::Unset) {
+    if (!options.mode) {
         return QStringLiteral("choose --one-sheet or --separate-sheets");
     }
     if (options.output.isEmpty()) {
@@ -96,7 +98,7 @@ BatchParse ParseBatchArguments(const QStringList& arguments) {
                    argument == QStringLiteral("--separate-sheets")) {
             const ImportMode mode =
                 argument == QStringLiteral("--one-sheet") ? ImportMode::OneSheet : ImportMode::SeparateSheets;
-            if (options.mode != ImportMode::Unset && options.mode != mode) {
+            if (options.mode && options.mode != mode) {
                 parse.error = QStringLiteral("--one-sheet and --separate-sheets exclude each other");
             }
             options.mode = mode;

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "import/importrun.h"
+
 #include <QString>
 #include <QStringList>
 
-namespace quillbrook::cli {
+#include <optional>
 
-enum class ImportMode { Unset, OneSheet, SeparateSheets };
+namespace quillbrook::cli {
 
 /// The command line of quillbrook-import.
 struct BatchOptions {
-    ImportMode mode = ImportMode::Unset;
-    QString output;  ///< .xlsx, .csv for the active sheet, or "-" (standard output)
+    std::optional<import::ImportMode> mode;  ///< none until --one-sheet or --separate-sheets
+    QString output;                          ///< .xlsx, .csv for the active sheet, or "-" (standard output)
     QString extension = QStringLiteral("csv");  ///< what folders are searched for; "*" takes every file
     QString encoding;           ///< for files without a mark that are not UTF-8; empty for Windows-1252
     bool headerOnce = false;    ///< one-sheet mode: a first row equal to the first file's is left out

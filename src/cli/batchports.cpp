@@ -13,13 +13,16 @@ namespace {
 /// Carriage return and erase-line: the progress line is redrawn in place, and cleared before a diagnostic.
 constexpr auto ClearLine = "\r\033[K";
 
-/// What happened, without the subject's name in front when the text already starts with it.
-QString WithoutSubject(const QString& subject, const QString& what) {
-    const QString prefix = subject + QStringLiteral(": ");
-    return !subject.isEmpty() && what.startsWith(prefix) ? what.mid(prefix.size()) : what;
-}
-
 }  // namespace
+
+namespace BatchStep {
+QString Collect() {
+    return QStringLiteral("in quillbrook-import.CollectFiles ");
+}
+QString Import() {
+    return QStringLiteral("in quillbrook-import.ImportFiles ");
+}
+}  // namespace BatchStep
 
 void PrintTo(std::FILE* stream, const QString& text) {
     // Paths in a message keep the bytes of a name that is not UTF-8, as they are printed in listings.
@@ -47,7 +50,7 @@ QString DiagnosticLine(const QString& subject, const QString& what) {
     if (!subject.isEmpty()) {
         line += subject + QStringLiteral(": ");
     }
-    return OneLine(line + WithoutSubject(subject, what));
+    return OneLine(line + what);
 }
 
 QString FailureLine(const base::FailureEvent& event, bool verbose) {
@@ -61,54 +64,39 @@ QString FailureLine(const base::FailureEvent& event, bool verbose) {
     return line;
 }
 
-void BatchWindow::setProgressText(const QString& text) {
-    if (m_progress == nullptr) {
-        return;
-    }
-    if (m_busy) {
-        PrintTo(m_progress,
-                QString::fromLatin1(ClearLine) + QStringLiteral("%1% %2").arg(qRound(m_value), 3).arg(text));
-    } else {
-        PrintTo(m_progress, QString::fromLatin1(ClearLine));
+void DrawStatusLine(std::FILE* terminal, const QString& text) {
+    if (terminal != nullptr) {
+        PrintTo(terminal, QString::fromLatin1(ClearLine) + text);
     }
 }
 
-void BatchReporter::report(const base::FailureEvent& event) {
-    ++m_reports;
-    const QString clear = m_terminal ? QString::fromLatin1(ClearLine) : QString();
-    PrintTo(m_errors, clear + FailureLine(event, m_verbose) + QLatin1Char('\n'));
+void ClearStatusLine(std::FILE* terminal) {
+    DrawStatusLine(terminal, QString());
 }
 
-void BatchReporter::tell(const QString& subject, const QString& what) {
-    ++m_reports;
-    const QString clear = m_terminal ? QString::fromLatin1(ClearLine) : QString();
-    PrintTo(m_errors, clear + DiagnosticLine(subject, what) + QLatin1Char('\n'));
-}
-
-platform::MessageAnswer BatchDialogs::messageBox(const QString& text, int style, const QString&) {
-    if (style == platform::MessageStyle::YesNo) {
-        return platform::MessageAnswer::Yes;
-    }
-    m_reporter.tell(QString(), text);
-    return platform::MessageAnswer::Ok;
-}
-
-void BatchShell::yield() {
+void BatchYield() {
     QCoreApplication::processEvents();
     if (platform::ReceivedStopSignal() != 0) {
         throw base::Abandoned{};
     }
 }
 
-QString BatchSettings::getSetting(const QString& application, const QString& section, const QString& key,
-                                  const QString& defaultValue) {
-    const auto found = m_values.find(application + QLatin1Char('/') + section + QLatin1Char('/') + key);
-    return found == m_values.end() ? defaultValue : found->second;
+void BatchProgress::setText(const QString& text) {
+    DrawStatusLine(m_terminal, QStringLiteral("%1% %2").arg(qRound(m_value), 3).arg(text));
 }
 
-void BatchSettings::saveSetting(const QString& application, const QString& section, const QString& key,
-                                const QString& value) {
-    m_values[application + QLatin1Char('/') + section + QLatin1Char('/') + key] = value;
+void BatchReporter::report(const base::FailureEvent& event) {
+    print(FailureLine(event, m_verbose));
+}
+
+void BatchReporter::tell(const QString& subject, const QString& what) {
+    print(DiagnosticLine(subject, what));
+}
+
+void BatchReporter::print(const QString& line) {
+    ++m_reports;
+    const QString clear = m_terminal ? QString::fromLatin1(ClearLine) : QString();
+    PrintTo(m_errors, clear + line + QLatin1Char('\n'));
 }
 
 }  // namespace quillbrook::cli

@@ -1,49 +1,30 @@
 #pragma once
 
 #include "base/failurereport.h"
-#include "platform/dialogs.h"
-#include "platform/filelistmodel.h"
-#include "platform/settings.h"
+#include "import/importrun.h"
 #include "platform/shell.h"
-#include "platform/window.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
-#include <map>
 
 namespace quillbrook::cli {
 
 /// The name every diagnostic starts with.
 inline constexpr auto ProgramName = "quillbrook-import";
 
-/// The main window without a window: the mode is fixed, progress goes to a terminal when one is given.
-class BatchWindow final : public platform::MainWindow {
-public:
-    /// @param progress where the progress line is drawn, or nullptr for none.
-    BatchWindow(bool oneSheet, std::FILE* progress) : m_oneSheet(oneSheet), m_progress(progress) {}
-
-    platform::FileList& fileList() override { return m_list; }
-    bool isBusy() const override { return m_busy; }
-    void setBusy(bool busy) override { m_busy = busy; }
-    void setProgressValue(double value) override { m_value = value; }
-    void setProgressText(const QString& text) override;
-    bool isOneSheetMode() const override { return m_oneSheet; }
-
-    platform::FileListModel& list() { return m_list; }
-
-private:
-    platform::FileListModel m_list;
-    bool m_oneSheet;
-    std::FILE* m_progress;
-    bool m_busy = false;
-    double m_value = 0;
-};
+/// Where the batch command's failures say they happened: its own steps, as --verbose names them.
+namespace BatchStep {
+/// Collecting the files of the folders given.
+QString Collect();
+/// Importing the files.
+QString Import();
+}  // namespace BatchStep
 
 /**
  * The batch command's reporting port: each failure is one line "quillbrook-import: FILE: what happened" on
- * the error stream (with --verbose followed by the handler and its line label), every line break of the
+ * the error stream (with --verbose followed by the step and its line label), every line break of the
  * platform's text turned into a space.
  */
 class BatchReporter final : public base::FailureReporter {
@@ -60,6 +41,8 @@ public:
     int reports() const { return m_reports; }
 
 private:
+    void print(const QString& line);
+
     std::FILE* m_errors;
     bool m_verbose;
     bool m_terminal;
@@ -72,23 +55,6 @@ QString FailureLine(const base::FailureEvent& event, bool verbose);
 /// "quillbrook-import: " and, when subject is given, "SUBJECT: ", then what, as one line.
 QString DiagnosticLine(const QString& subject, const QString& what);
 
-/**
- * Dialogs for a run without a user: a question is answered Yes, prompts and browsers are answered with
- * nothing, and any other box becomes one line on the error stream through the reporter.
- */
-class BatchDialogs final : public platform::Dialogs {
-public:
-    explicit BatchDialogs(BatchReporter& reporter) : m_reporter(reporter) {}
-
-    platform::MessageAnswer messageBox(const QString& text, int style, const QString& title) override;
-    QString inputBox(const QString&, const QString&, const QString&) override { return QString(); }
-    QStringList openFileNames(const QString&, const QStringList&) override { return {}; }
-    QString browseForFolder(const QString&, const QString&) override { return QString(); }
-
-private:
-    BatchReporter& m_reporter;
-};
-
 /// Writes text as UTF-8 (a path's bytes that are not UTF-8 as they are) and flushes, so lines interleave in
 /// order with other output.
 void PrintTo(std::FILE* stream, const QString& text);
@@ -100,26 +66,38 @@ void PrintPathLineTo(std::FILE* stream, const QString& path);
 /// The text as one line: CR LF, CR and LF each become one space.
 QString OneLine(const QString& text);
 
-/// Nothing to open and no window to repaint; the random source is fixed.
+/// Draws text as the status line of a terminal, in place of the one before (nothing when terminal is null).
+void DrawStatusLine(std::FILE* terminal, const QString& text);
+
+/// Clears the status line of a terminal (nothing when terminal is null).
+void ClearStatusLine(std::FILE* terminal);
+
+/// Lets pending events run; throws base::Abandoned once a stop signal has come.
+void BatchYield();
+
+/// The import's progress as a status line on a terminal ("  50% Processing: a.csv"), or nowhere.
+class BatchProgress final : public import::ImportProgress {
+public:
+    /// @param terminal where the status line is drawn, or nullptr for none.
+    explicit BatchProgress(std::FILE* terminal) : m_terminal(terminal) {}
+
+    void setValue(double value) override { m_value = value; }
+    void setText(const QString& text) override;
+    void yield() override { BatchYield(); }
+
+private:
+    std::FILE* m_terminal;
+    double m_value = 0;
+};
+
+/// What the folder walk yields to: nothing to open and no window to repaint; the random source is fixed.
 class BatchShell final : public platform::Shell {
 public:
     bool openUrl(const QString&) override { return false; }
     bool openFolder(const QString&) override { return false; }
-    void yield() override;
+    void yield() override { BatchYield(); }
     void randomize() override {}
     double rnd() override { return 0.5; }
-};
-
-/// Settings for one process only: the batch command never reads or changes the user's stored settings.
-class BatchSettings final : public platform::SettingsStore {
-public:
-    QString getSetting(const QString& application, const QString& section, const QString& key,
-                       const QString& defaultValue) override;
-    void saveSetting(const QString& application, const QString& section, const QString& key,
-                     const QString& value) override;
-
-private:
-    std::map<QString, QString> m_values;
 };
 
 }  // namespace quillbrook::cli

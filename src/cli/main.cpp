@@ -3,21 +3,19 @@
 #include "cli/batchcommand.h"
 #include "platform/apptitle.h"
 #include "platform/stopsignals.h"
-#include "workbook/workbookautomation.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <unistd.h>
 
-// quillbrook-import: the import run without a window, for scripts. No display is needed.
+// quillbrook-import: the import without a window, for scripts. No display is needed.
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillbrook-import"));
     quillbrook::platform::SetApplicationTitle(QStringLiteral("Quillbrook"));
 
-    const auto fileSystem = quillbrook::platform::CreateFileSystemObject();
-    quillbrook::workbook::WorkbookAutomation excel(quillbrook::workbook::Display::Headless);
+    quillbrook::cli::BatchParts parts;
     quillbrook::cli::BatchStreams streams;
     streams.progress = ::isatty(STDERR_FILENO) == 1;
     // Paths arrive as bytes; QCoreApplication::arguments() would lose those that are not UTF-8.
@@ -28,7 +26,7 @@ int main(int argc, char** argv) {
     quillbrook::platform::CatchStopSignals();
     int status = 0;
     try {
-        status = quillbrook::cli::RunBatchCommand(arguments, *fileSystem, excel, streams);
+        status = quillbrook::cli::RunBatchCommand(arguments, *parts.fileSystem, parts.excel, streams);
     } catch (const quillbrook::base::Abandoned&) {
         // A stop signal: the run has unwound and its temporary folder is gone.
     }

@@ -1,5 +1,6 @@
 #include "csv/sheetlimits.h"
 
+#include "base/failure.h"
 #include "base/nativepath.h"
 
 #include <QStringList>
@@ -53,6 +54,13 @@ QString LossDescription(const QString& fileName, const CsvLosses& losses, const 
                "cell), so only what fits was loaded. Left out: %5.")
         .arg(base::ShownPath(fileName), GroupedNumber(limits.rows), GroupedNumber(limits.columns),
              GroupedNumber(limits.cellCharacters), parts.join(QStringLiteral("; ")));
+}
+
+void ThrowOnLosses(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits) {
+    if (losses.any()) {
+        throw base::Failure(base::FailureNumber::ApplicationDefined,
+                            LossDescription(fileName, losses, limits));
+    }
 }
 
 }  // namespace quillbrook::csv

@@ -39,6 +39,10 @@ QString GroupedNumber(qint64 value);
 /// that was left out.
 QString LossDescription(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits);
 
+/// Throws a Failure (1004, LossDescription) when anything was lost: what did not fit is never dropped in
+/// silence.
+void ThrowOnLosses(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits);
+
 /**
  * A CsvSplitter sink that keeps what fits the limits and counts what does not: rows beyond the last, fields
  * beyond the last column (when they hold text) and the characters of a cell beyond its limit. Reading never

@@ -2,15 +2,13 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "csv/sheetlimits.h"
 #include "import/encoding.h"
 #include "import/excelhelpers.h"
 #include "import/importinput.h"
 #include "import/joinedrows.h"
-#include "platform/apptitle.h"
-#include "platform/settings.h"
 
 #include <climits>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,7 +16,6 @@
 
 namespace quillbrook::import {
 
-using base::Failure;
 using platform::ExcelApplication;
 using platform::IoMode;
 using platform::TextFormat;
@@ -65,16 +62,8 @@ double ProgressValue(int position, int count) {
 
 }  // namespace
 
-QString NoFilesAddedText() {
-    return QStringLiteral("No files added.");
-}
-
 QString ProcessingText(const QString& path) {
     return QStringLiteral("Processing: ") + base::ShownPath(FileNameOf(path));
-}
-
-QString ProgressBarRestText() {
-    return QStringLiteral("Progress Bar");
 }
 
 QString FileNameOf(const QString& path) {
@@ -82,8 +71,8 @@ QString FileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void DeleteTempFile(platform::Shell& shell, platform::FileSystemObject& fileSystem, const QString& path) {
-    shell.yield();
+void DeleteTempFile(ImportProgress& progress, platform::FileSystemObject& fileSystem, const QString& path) {
+    progress.yield();
     if (::unlink(base::EncodePath(path).constData()) == 0) {
         return;
     }
@@ -98,25 +87,12 @@ bool IsImportRunning() {
     return g_running;
 }
 
-ImportOutcome RunImport(platform::Ports& ports, base::FailureReporter& reporter,
-                        const ImportOptions& options) {
+ImportOutcome RunImport(const QStringList& files, const ImportOptions& options, const ImportParts& parts) {
     if (g_running) {
         return {};
     }
     RunningFlag running;
-    return ImportRun(ports, reporter, options).run();
-}
-
-void PushButton2_Click(platform::Ports& ports) {
-    platform::ErrorBoxReporter errorBox(ports.dialogs);
-    ImportOptions options;
-    const platform::TableOptions table = ports.window.tableOptions();
-    options.headerOnce = table.headerOnce;
-    options.sourceColumn = table.sourceColumn;
-    // An archive's members are chosen as the folder command chooses files: by the extension it last took.
-    options.memberExtension =
-        platform::GetSetting(ports.settings, platform::SettingKey::Extension, options.memberExtension);
-    RunImport(ports, errorBox, options);
+    return ImportRun(files, options, parts).run();
 }
 
 class ImportRun::FileScope final {
@@ -148,8 +124,7 @@ public:
         if (!input.member) {
             return;
         }
-        m_run.m_trap.step(progressLine,
-                          [&] { m_run.m_ports.window.setProgressText(ProcessingText(input.shownPath())); });
+        m_run.m_trap.step(progressLine, [&] { m_run.m_progress.setText(ProcessingText(input.shownPath())); });
         m_listed = input.listed;
         m_run.m_trap.setFile(input.shownPath());
     }
@@ -166,13 +141,16 @@ private:
     QString m_listed;
 };
 
-ImportRun::ImportRun(platform::Ports& ports, base::FailureReporter& reporter, ImportOptions options)
-    : m_ports(ports),
+ImportRun::ImportRun(QStringList files, ImportOptions options, const ImportParts& parts)
+    : m_files(std::move(files)),
       m_options(std::move(options)),
-      m_trap(reporter, platform::HandlerLocation::PushButton2_Click()) {}
+      m_fileSystem(parts.fileSystem),
+      m_excel(parts.excel),
+      m_progress(parts.progress),
+      m_trap(parts.reporter, parts.location) {}
 
 ImportRun::~ImportRun() {
-    // Only an unwinding run (the window closed) still holds instances nobody will see.
+    // Only an unwinding run still holds instances nobody will see.
     discardHiddenInstances();
 }
 
@@ -197,150 +175,144 @@ void ImportRun::discardHiddenInstances() noexcept {
 }
 
 ImportOutcome ImportRun::run() {
-    auto& window = m_ports.window;
-    if (m_trap.test(100, [&] { return !(window.fileList().count() > 0); })) {
-        m_trap.step(254, [&] {
-            m_ports.dialogs.messageBox(NoFilesAddedText(), platform::MessageStyle::OkOnly,
-                                       platform::ApplicationTitle());
-        });
-        m_outcome.failures = m_trap.failures();
-        return m_outcome;
-    }
-    if (m_trap.test(102, [&] { return WarnExcelOpen(m_ports.excel, m_ports.dialogs); })) {
-        m_outcome.failures = m_trap.failures();
-        return m_outcome;
-    }
     m_outcome.ran = true;
-    m_trap.step(104, [&] { window.setBusy(true); });
-    if (m_trap.test(110, [&] { return window.isOneSheetMode(); })) {
+    if (m_options.mode == ImportMode::OneSheet) {
         oneSheetMode();
     } else {
         separateSheetMode();
     }
-    finish();
+    // The shown target now belongs to the user; the run names it and lets go of its other references.
+    m_targetShown = true;
+    m_outcome.workbook = std::exchange(m_target, nullptr);
+    m_source.reset();
+    m_createdTarget.reset();
     m_outcome.failures = m_trap.failures();
-    return m_outcome;
+    return std::move(m_outcome);
 }
 
-bool ImportRun::beginFile(FileScope& scope, int position, int firstLine, QString& path) {
-    auto& window = m_ports.window;
-    m_trap.step(firstLine, [&] { m_ports.shell.yield(); });
-    m_trap.step(firstLine + 2,
-                [&] { window.setProgressValue(ProgressValue(position, window.fileList().count())); });
-    const bool pathRead = m_trap.step(firstLine + 4, [&] { path = window.fileList().item(position); });
+bool ImportRun::beginFile(FileScope& scope, int position, const ImportLine::FileSteps& lines, QString& path) {
+    m_trap.step(lines.yield, [&] { m_progress.yield(); });
+    m_trap.step(lines.progressValue, [&] {
+        m_progress.setValue(ProgressValue(position, m_progress.fileCount(static_cast<int>(m_files.size()))));
+    });
+    const bool pathRead = m_trap.step(lines.readPath, [&] { path = m_files.at(position - 1); });
     if (pathRead) {
         scope.setPath(path);
     }
-    m_trap.step(firstLine + 6, [&] { window.setProgressText(ProcessingText(path)); });
-    m_trap.step(firstLine + 8, [&] { m_ports.shell.yield(); });
+    m_trap.step(lines.progressText, [&] { m_progress.setText(ProcessingText(path)); });
+    m_trap.step(lines.secondYield, [&] { m_progress.yield(); });
     // Without its own path the steps below would take the previous file's text again.
     return pathRead;
 }
 
+bool ImportRun::copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath) {
+    bool copied = false;
+    m_trap.step(lines.create, [&] { m_source = m_excel.create(); });
+    m_trap.step(lines.alertsOff, [&] { Instance(m_source).setDisplayAlerts(false); });
+    m_trap.step(lines.open, [&] { Instance(m_source).openWorkbook(tempPath); });
+    m_trap.step(lines.copy, [&] {
+        Instance(m_source).copyUsedRange();
+        copied = true;
+    });
+    return copied;
+}
+
 void ImportRun::oneSheetMode() {
-    auto& fileSystem = m_ports.fileSystem;
+    using namespace ImportLine;
     QString tempPath;
     std::unique_ptr<TextStream> joined;
-    m_trap.step(112, [&] { tempPath = m_temp.filePath(); });
+    m_trap.step(JoinedPath, [&] { tempPath = m_temp.filePath(); });
     // UTF-8 with its mark holds every character of every source, whatever its encoding was.
-    m_trap.step(114,
-                [&] { joined = fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
+    m_trap.step(OpenJoined,
+                [&] { joined = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
 
-    Rftsfso text(fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
+    Rftsfso text(m_fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
     JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn});
     int count = 0;
-    m_trap.step(116, [&] { count = m_ports.window.fileList().count(); });
+    m_trap.step(JoinedCount, [&] { count = static_cast<int>(m_files.size()); });
     for (int position = 1; position <= count; ++position) {
         FileScope scope(*this);
         QString path;
-        if (!beginFile(scope, position, 118, path)) {
+        if (!beginFile(scope, position, OneSheetFile, path)) {
             continue;
         }
         std::vector<ImportInput> inputs;
-        if (!m_trap.step(128, [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
+        if (!m_trap.step(OneSheetFile.load,
+                         [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
         for (const ImportInput& input : inputs) {
-            const InputScope inputScope(*this, input, 124);
+            const InputScope inputScope(*this, input, OneSheetFile.progressText);
             std::vector<QString> pieces;
-            if (!m_trap.step(128, [&] {
+            if (!m_trap.step(OneSheetFile.load, [&] {
                     const ReadableInput readable(input, m_temp);
                     pieces = text.LoadFileText(readable.path());
                 })) {
                 continue;
             }
-            m_trap.step(130, [&] {
-                const csv::CsvLosses lost = rows.append(pieces, Stream(joined), input.shownPath());
-                if (lost.any()) {
-                    throw base::Failure(base::FailureNumber::ApplicationDefined,
-                                        csv::LossDescription(input.fileName(), lost, rows.limits()));
-                }
+            m_trap.step(JoinRows, [&] {
+                csv::ThrowOnLosses(input.fileName(), rows.append(pieces, Stream(joined), input.shownPath()),
+                                   rows.limits());
             });
         }
     }
-    m_trap.step(146, [&] { Stream(joined).close(); });
+    m_trap.step(CloseJoined, [&] { Stream(joined).close(); });
 
-    bool copied = false;
-    m_trap.step(148, [&] { m_source = m_ports.excel.create(); });
-    m_trap.step(150, [&] { Instance(m_source).setDisplayAlerts(false); });
-    m_trap.step(152, [&] { Instance(m_source).openWorkbook(tempPath); });
-    m_trap.step(154, [&] {
-        Instance(m_source).copyUsedRange();
-        copied = true;
-    });
-
-    m_trap.step(156, [&] { m_target = m_createdTarget = m_ports.excel.create(); });
-    m_trap.step(158, [&] { Instance(m_target).addWorkbook(); });
+    const bool copied = copyInSource(OneSheetCopy, tempPath);
+    m_trap.step(CreateTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
+    m_trap.step(AddTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
     if (copied) {
-        m_trap.step(160, [&] { Instance(m_target).paste(); });
+        m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
         // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
         if (m_options.headerOnce) {
-            m_trap.step(160, [&] { Instance(m_target).makeActiveSheetATable(); });
+            m_trap.step(PasteJoined, [&] { Instance(m_target).makeActiveSheetATable(); });
         }
     }
-    m_trap.step(162, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
-    m_trap.step(164, [&] {
+    m_trap.step(SelectJoinedA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+    m_trap.step(ShowJoined, [&] {
         Instance(m_target).setVisible(true);
         m_targetShown = true;
     });
 
-    m_trap.step(166, [&] { Instance(m_source).quit(); });
-    m_trap.step(168, [&] { Instance(m_source).setDisplayAlerts(true); });
-    m_trap.step(170, [&] { DeleteTempFile(m_ports.shell, fileSystem, tempPath); });
+    m_trap.step(QuitSource, [&] { Instance(m_source).quit(); });
+    m_trap.step(RestoreSourceAlerts, [&] { Instance(m_source).setDisplayAlerts(true); });
+    m_trap.step(DeleteJoined, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
 }
 
 void ImportRun::separateSheetMode() {
-    auto& fileSystem = m_ports.fileSystem;
+    using namespace ImportLine;
     // Rows with a source column are written anew as UTF-8, so they are read as text first.
-    Rftsfso text(fileSystem, m_options.sourceColumn ? UnmarkedText::Utf8WhenValid : UnmarkedText::Bytes,
+    Rftsfso text(m_fileSystem, m_options.sourceColumn ? UnmarkedText::Utf8WhenValid : UnmarkedText::Bytes,
                  m_options.fallbackEncoding);
     int count = 0;
-    m_trap.step(172, [&] { count = m_ports.window.fileList().count(); });
+    m_trap.step(SheetCount, [&] { count = static_cast<int>(m_files.size()); });
     for (int position = 1; position <= count; ++position) {
         FileScope scope(*this);
         QString path;
-        if (!beginFile(scope, position, 174, path)) {
+        if (!beginFile(scope, position, SeparateSheetFile, path)) {
             continue;
         }
         std::vector<ImportInput> inputs;
-        if (!m_trap.step(184, [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
+        if (!m_trap.step(SeparateSheetFile.load,
+                         [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
         for (const ImportInput& input : inputs) {
-            const InputScope inputScope(*this, input, 180);
+            const InputScope inputScope(*this, input, SeparateSheetFile.progressText);
             importToOwnSheet(input, text);
         }
     }
-    m_trap.step(242, [&] {
+    m_trap.step(ShowSheets, [&] {
         Instance(m_target).setVisible(true);
         m_targetShown = true;
     });
 }
 
 void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
+    using namespace ImportLine;
     std::vector<QString> pieces;
-    if (!m_trap.step(184, [&] {
+    if (!m_trap.step(SeparateSheetFile.load, [&] {
             const ReadableInput readable(input, m_temp);
             pieces = text.LoadFileText(readable.path());
         })) {
@@ -350,12 +322,12 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
     QString tempPath;
     bool written = true;
     if (m_options.sourceColumn) {
-        written = m_trap.step(196, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
-                  m_trap.step(198, [&] { writeWithSourceColumn(pieces, tempPath, input); });
+        written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                  m_trap.step(WriteCopy, [&] { writeWithSourceColumn(pieces, tempPath, input); });
     } else {
         for (std::size_t index = 0; index < pieces.size() && written; ++index) {
-            written = m_trap.step(196, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
-                      m_trap.step(198, [&] {
+            written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                      m_trap.step(WriteCopy, [&] {
                           text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
                       });
         }
@@ -363,81 +335,62 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
 
     bool copied = false;
     if (written) {
-        m_trap.step(202, [&] { m_source = m_ports.excel.create(); });
-        m_trap.step(204, [&] { Instance(m_source).setDisplayAlerts(false); });
-        m_trap.step(206, [&] { Instance(m_source).openWorkbook(tempPath); });
-        m_trap.step(208, [&] {
-            Instance(m_source).copyUsedRange();
-            copied = true;
-        });
-        m_trap.step(210, [&] { Instance(m_source).quit(); });
-        m_trap.step(212, [&] { m_source.reset(); });
+        copied = copyInSource(SeparateSheetCopy, tempPath);
+        m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
+        m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
     }
 
     // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
     // previous file's cells under this file's name.
     if (copied) {
-        if (m_trap.test(214, [&] { return IsExcelRunning(m_ports.excel); })) {
-            m_trap.step(216, [&] { m_target = m_ports.excel.attach(); });
+        if (m_trap.test(RunningTargetTest, [&] { return IsExcelRunning(m_excel); })) {
+            m_trap.step(AttachTarget, [&] { m_target = m_excel.attach(); });
         } else {
-            m_trap.step(218, [&] { m_target = m_createdTarget = m_ports.excel.create(); });
-            m_trap.step(220, [&] { Instance(m_target).addWorkbook(); });
+            m_trap.step(CreateSheetTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
+            m_trap.step(AddSheetTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
         }
-        m_trap.step(222, [&] { Instance(m_target).addSheet(); });
+        m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
         nameNewSheet(input.fileName());
-        m_trap.step(234, [&] { Instance(m_target).paste(); });
-        m_trap.step(236, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+        m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
+        m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
     }
-    m_trap.step(238, [&] { DeleteTempFile(m_ports.shell, m_ports.fileSystem, tempPath); });
+    m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
 }
 
 void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
                                       const ImportInput& input) {
-    const auto stream = m_ports.fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
+    const auto stream = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
     JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
     const csv::CsvLosses lost = rows.append(pieces, *stream, input.shownPath());
     stream->close();
-    if (lost.any()) {
-        throw base::Failure(base::FailureNumber::ApplicationDefined,
-                            csv::LossDescription(input.fileName(), lost, rows.limits()));
-    }
+    csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
 }
 
 void ImportRun::nameNewSheet(const QString& fileName) {
+    using namespace ImportLine;
     QString name;
-    m_trap.step(224, [&] { name = SheetNameFromFile(fileName); });
+    m_trap.step(SheetName, [&] { name = SheetNameFromFile(fileName); });
     int failedTests = 0;
     for (;;) {
         const int failuresBefore = m_trap.failures();
-        const bool taken = m_trap.test(226, [&] { return SheetExists(Instance(m_target), name); });
+        const bool taken =
+            m_trap.test(SheetNameTakenTest, [&] { return SheetExists(Instance(m_target), name); });
         if (m_trap.failures() != failuresBefore && ++failedTests >= NameTestFailuresEndingSearch) {
             break;
         }
         if (!taken) {
             break;
         }
-        m_trap.step(228, [&] {
+        m_trap.step(RaiseSuffix, [&] {
             if (m_sheetSuffix == INT_MAX) {
                 throw base::Failure(base::KnownFailure::Overflow);
             }
             ++m_sheetSuffix;
         });
-        m_trap.step(230, [&] { name += QString::number(m_sheetSuffix); });
+        m_trap.step(AppendSuffix, [&] { name += QString::number(m_sheetSuffix); });
     }
     // A refused name leaves the sheet with the name the workbook gave it; the paste still follows.
-    m_trap.step(232, [&] { Instance(m_target).setActiveSheetName(name); });
-}
-
-void ImportRun::finish() {
-    auto& window = m_ports.window;
-    m_trap.step(244, [&] { window.setBusy(false); });
-    m_trap.step(246, [&] { window.setProgressValue(0); });
-    m_trap.step(248, [&] { window.setProgressText(ProgressBarRestText()); });
-    // The shown target now belongs to the user; the run only lets go of its references.
-    m_targetShown = true;
-    m_source.reset();
-    m_target.reset();
-    m_createdTarget.reset();
+    m_trap.step(NameSheet, [&] { Instance(m_target).setActiveSheetName(name); });
 }
 
 }  // namespace quillbrook::import

@@ -32,7 +32,7 @@ struct RowShape {
  * Typical use:
  *     JoinedRows joined;
  *     const CsvLosses lost = joined.append(pieces, stream);
- *     if (lost.any()) ... LossDescription(FileNameOf(path), lost, joined.limits()) ...
+ *     csv::ThrowOnLosses(FileNameOf(path), lost, joined.limits());
  */
 class JoinedRows final {
 public:

@@ -10,7 +10,8 @@ namespace quillbrook::platform {
  * never half written. Until commit() the temporary file is removed when the object goes. The new file gets
  * the permissions of the file it replaces, or those a newly created file would get.
  *
- * The data may be written through write() or by anyone who opens path(). Paths cross to the kernel through
+ * The data is written through write() or through descriptor(), which stays this object's: a writer given it
+ * never closes it, and nobody opens the temporary file again by its name. Paths cross to the kernel through
  * EncodePath, so any name works. Every failure is a Failure naming the target, with the platform's text.
  *
  * Typical use:
@@ -25,8 +26,8 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    /// The temporary file's path.
-    QString path() const { return m_path; }
+    /// The temporary file's open descriptor, for a writer of its own; closed by commit() or the destructor.
+    int descriptor() const { return m_descriptor; }
 
     /// Appends the bytes to the temporary file.
     void write(const char* data, qint64 size);

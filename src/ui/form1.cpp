@@ -1,7 +1,7 @@
 #include "form1.h"
 
 #include "addfiles.h"
-#include "import/importrun.h"
+#include "import/startimporting.h"
 #include "platform/errorbox.h"
 #include "platform/ports.h"
 #include "platform/settings.h"

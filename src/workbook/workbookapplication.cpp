@@ -5,13 +5,11 @@
 #include "instanceregistry.h"
 #include "sheetname.h"
 #include "workbookfile.h"
-#include "workbookwindow.h"
 
 #include "base/failure.h"
 #include "base/nativepath.h"
 #include "text/characters.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 namespace quillbrook::workbook {
@@ -31,9 +29,9 @@ QString sheetNameForFile(const QString& baseName) {
 
 }  // namespace
 
-WorkbookApplication::WorkbookApplication(Display display, std::weak_ptr<InstanceRegistry> registry,
-                                         std::shared_ptr<WindowServices> services)
-    : m_display(display), m_registry(std::move(registry)), m_services(std::move(services)) {}
+WorkbookApplication::WorkbookApplication(std::weak_ptr<InstanceRegistry> registry,
+                                         std::shared_ptr<WindowFactory> windows)
+    : m_registry(std::move(registry)), m_windowFactory(std::move(windows)) {}
 
 // Windows hold their instance, so none is left by the time it goes.
 WorkbookApplication::~WorkbookApplication() = default;
@@ -66,13 +64,11 @@ void WorkbookApplication::setDisplayAlerts(bool on) {
 
 void WorkbookApplication::setVisible(bool on) {
     checkRunning();
-    if (on && m_display == Display::Windows &&
-        qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        throw base::Failure(ApplicationDefined,
-                            QStringLiteral("Workbook windows need a running desktop application."));
+    if (on && m_windowFactory) {
+        m_windowFactory->checkCanShow();
     }
     m_visible = on;
-    if (m_display == Display::Headless) {
+    if (!m_windowFactory) {
         if (auto registry = m_registry.lock(); registry && on) {
             registry->keep(shared_from_this());
         } else if (registry) {
@@ -114,10 +110,7 @@ void WorkbookApplication::openWorkbook(const QString& fileName) {
     workbook->setSheetCells(0, content.cells);
     workbook->markSaved();
     makeActive(std::move(workbook));
-    if (content.losses.any()) {
-        throw base::Failure(ApplicationDefined,
-                            csv::LossDescription(file.fileName(), content.losses, m_limits));
-    }
+    csv::ThrowOnLosses(file.fileName(), content.losses, m_limits);
 }
 
 void WorkbookApplication::addWorkbook() {
@@ -128,7 +121,7 @@ void WorkbookApplication::addWorkbook() {
 void WorkbookApplication::makeActive(std::shared_ptr<Workbook> workbook) {
     m_workbooks.push_back(workbook);
     m_active = workbook;
-    if (m_visible && m_display == Display::Windows) {
+    if (m_visible && m_windowFactory) {
         showWindow(workbook);
     }
 }
@@ -209,11 +202,11 @@ void WorkbookApplication::makeActiveSheetATable() {
     workbook.setSheetTable(workbook.activeSheetIndex(), true);
 }
 
-QList<WorkbookWindow*> WorkbookApplication::windows() const {
-    QList<WorkbookWindow*> open;
-    for (const auto& window : m_windows) {
-        if (window != nullptr && !window->isClosing()) {
-            open << window.data();
+QList<WorkbookView*> WorkbookApplication::windows() const {
+    QList<WorkbookView*> open;
+    for (const ShownWindow& window : m_windows) {
+        if (window.object != nullptr && !window.view->isClosing()) {
+            open << window.view;
         }
     }
     return open;
@@ -227,21 +220,20 @@ void WorkbookApplication::closeWorkbook(const Workbook* workbook) {
 }
 
 void WorkbookApplication::showWindow(const std::shared_ptr<Workbook>& workbook) {
-    for (const auto& window : m_windows) {
-        if (window != nullptr && !window->isClosing() && window->workbook() == workbook.get()) {
+    for (WorkbookView* window : windows()) {
+        if (window->workbook() == workbook.get()) {
             return;
         }
     }
-    auto* window = new WorkbookWindow(shared_from_this(), workbook, m_services);
-    m_windows << window;
-    window->show();
+    WorkbookView* view = m_windowFactory->show(shared_from_this(), workbook);
+    m_windows << ShownWindow{view->object(), view};
 }
 
 void WorkbookApplication::closeWindows() {
     const auto windows = std::exchange(m_windows, {});
-    for (const auto& window : windows) {
-        if (window != nullptr) {
-            window->closeWithoutAsking();
+    for (const ShownWindow& window : windows) {
+        if (window.object != nullptr) {
+            window.view->closeWithoutAsking();
         }
     }
 }

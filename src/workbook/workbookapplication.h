@@ -1,6 +1,8 @@
 #pragma once
 
 #include "csv/sheetlimits.h"
+#include "instanceregistry.h"
+#include "windowfactory.h"
 #include "workbook.h"
 
 #include "platform/excel.h"
@@ -13,26 +15,23 @@
 
 namespace quillbrook::workbook {
 
-class InstanceRegistry;
-class WindowServices;
-class WorkbookWindow;
-
-/// Whether Visible shows windows. Headless never creates a widget (the batch command, tests).
-enum class Display { Windows, Headless };
-
 /**
  * One instance of the spreadsheet component, as ExcelAutomation hands it out.
  *
+ * Visible shows a window per workbook when a WindowFactory is given; without one the instance shows nothing
+ * (the batch command, tests) and never touches a window library.
+ *
  * Lifetime: an invisible instance lives as long as someone holds it. Once shown it belongs to the user: its
- * windows hold it (Display::Windows) until they are closed, or its registry does (Display::Headless) until it
- * quits or the registry goes. Calls on an instance that has quit (except restoring DisplayAlerts), or that
+ * windows hold it until they are closed, or, without windows, its registry does until it quits or the
+ * registry goes. Calls on an instance that has quit (except restoring DisplayAlerts), or that
  * need a workbook when there is none, throw Failure.
  */
 class WorkbookApplication final : public platform::ExcelApplication,
+                                  public RegisteredInstance,
                                   public std::enable_shared_from_this<WorkbookApplication> {
 public:
-    WorkbookApplication(Display display, std::weak_ptr<InstanceRegistry> registry,
-                        std::shared_ptr<WindowServices> services);
+    /// @param windows makes the windows of shown workbooks, or nullptr for none.
+    WorkbookApplication(std::weak_ptr<InstanceRegistry> registry, std::shared_ptr<WindowFactory> windows);
     ~WorkbookApplication() override;
     WorkbookApplication(const WorkbookApplication&) = delete;
     WorkbookApplication& operator=(const WorkbookApplication&) = delete;
@@ -62,10 +61,10 @@ public:
     Workbook* activeWorkbook() { return m_active.get(); }
     const std::vector<std::shared_ptr<Workbook>>& workbooks() const { return m_workbooks; }
     bool isVisible() const { return m_visible; }
-    bool hasQuit() const { return m_quit; }
+    bool hasQuit() const override { return m_quit; }
     bool displayAlerts() const { return m_displayAlerts; }
-    /// The open windows (Display::Windows while visible).
-    QList<WorkbookWindow*> windows() const;
+    /// The open windows (while visible, when windows are made).
+    QList<WorkbookView*> windows() const;
 
     /// Closes a workbook (its window was closed); the last one opened before it becomes active.
     void closeWorkbook(const Workbook* workbook);
@@ -83,13 +82,18 @@ private:
     void showWindow(const std::shared_ptr<Workbook>& workbook);
     void closeWindows();
 
-    Display m_display;
+    /// A window made by the factory, and whether it still exists.
+    struct ShownWindow {
+        QPointer<QObject> object;
+        WorkbookView* view;
+    };
+
     std::weak_ptr<InstanceRegistry> m_registry;
-    std::shared_ptr<WindowServices> m_services;
+    std::shared_ptr<WindowFactory> m_windowFactory;
     csv::SheetLimits m_limits;
     std::vector<std::shared_ptr<Workbook>> m_workbooks;
     std::shared_ptr<Workbook> m_active;
-    QList<QPointer<WorkbookWindow>> m_windows;
+    QList<ShownWindow> m_windows;
     int m_booksAdded = 0;
     bool m_visible = false;
     bool m_quit = false;

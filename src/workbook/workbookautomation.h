@@ -1,6 +1,7 @@
 #pragma once
 
-#include "windowservices.h"
+#include "instanceregistry.h"
+#include "windowfactory.h"
 #include "workbookapplication.h"
 
 #include "platform/excel.h"
@@ -12,17 +13,18 @@ namespace quillbrook::workbook {
 /**
  * Creates and finds instances of the spreadsheet component ("Excel.Application").
  *
- * Typical use (the batch command, tests):
- *     WorkbookAutomation excel(Display::Headless);
+ * Typical use (the batch command, tests: instances without windows):
+ *     WorkbookAutomation excel;
  *     auto instance = excel.create();
  *     instance->openWorkbook(path);
  *     auto* found = static_cast<WorkbookApplication*>(excel.attach().get());
  *     found->activeWorkbook()->sheet(0).text(0, 0);
+ * The window's program passes the factory of workbook windows (WorkbookWindows in workbookwindow.h).
  */
 class WorkbookAutomation final : public platform::ExcelAutomation {
 public:
-    explicit WorkbookAutomation(Display display = Display::Windows,
-                                std::shared_ptr<WindowServices> services = nullptr);
+    /// @param windows makes the windows of shown workbooks, or nullptr for instances that show nothing.
+    explicit WorkbookAutomation(std::shared_ptr<WindowFactory> windows = nullptr);
 
     /// A new invisible instance, registered; it lives as long as someone holds it.
     std::shared_ptr<platform::ExcelApplication> create() override;
@@ -30,8 +32,7 @@ public:
     std::shared_ptr<platform::ExcelApplication> attach() override;
 
 private:
-    Display m_display;
-    std::shared_ptr<WindowServices> m_services;
+    std::shared_ptr<WindowFactory> m_windows;
     std::shared_ptr<InstanceRegistry> m_registry;
 };
 

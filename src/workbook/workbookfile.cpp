@@ -4,17 +4,16 @@
 #include "workbook.h"
 
 #include "base/failure.h"
-#include "base/nativepath.h"
 #include "csv/csvfield.h"
 #include "platform/replacingfile.h"
 #include "platform/tempfolder.h"
+#include "xlsx/error.h"
 #include "xlsx/odswriter.h"
 #include "xlsx/workbookwriter.h"
 
 #include <QFileInfo>
 
 #include <string>
-#include <system_error>
 
 namespace quillbrook::workbook {
 
@@ -107,33 +106,18 @@ void writeSheet(Writer& writer, const Sheet& sheet, bool active, ProgressCounter
 [[noreturn]] void rethrowAsFailure(const QString& path) {
     try {
         throw;
-    } catch (const std::system_error& error) {
-        throw Failure::fromErrno(error.code().value(), path);
+    } catch (const xlsx::Error& error) {
+        if (error.code() == xlsx::ErrorCode::WriteFailed) {
+            throw Failure::fromErrno(error.systemError(), path);
+        }
+        throw Failure::aboutFile(path, QString::fromUtf8(error.what()),
+                                 base::FailureNumber::ApplicationDefined);
     } catch (const SaveCancelled&) {
         throw;
     } catch (const std::exception& error) {
         throw Failure::aboutFile(path, QString::fromUtf8(error.what()),
                                  base::FailureNumber::ApplicationDefined);
     }
-}
-
-/// Writes every sheet through writer into a file that replaces path only once it is whole.
-template <class MakeWriter>
-void saveThrough(const Workbook& workbook, const QString& path, const SaveProgress& progress,
-                 MakeWriter makeWriter) {
-    platform::ReplacingFile temporary(path);
-    try {
-        ProgressCounter counter(progress, totalRows(workbook));
-        auto writer = makeWriter(base::EncodePath(temporary.path()).toStdString());
-        for (int index = 0; index < workbook.sheetCount(); ++index) {
-            writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
-        }
-        counter.report();
-        writer.finish();
-    } catch (...) {
-        rethrowAsFailure(path);
-    }
-    temporary.commit();
 }
 
 }  // namespace
@@ -156,8 +140,27 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
     }
 }
 
+/// Writes every sheet through the writer made on the file's descriptor; the file replaces path only whole.
+template <class MakeWriter>
+void saveThrough(const Workbook& workbook, const QString& path, const SaveProgress& progress,
+                 MakeWriter makeWriter) {
+    platform::ReplacingFile temporary(path);
+    try {
+        ProgressCounter counter(progress, totalRows(workbook));
+        auto writer = makeWriter(temporary.descriptor());
+        for (int index = 0; index < workbook.sheetCount(); ++index) {
+            writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
+        }
+        counter.report();
+        writer.finish();
+    } catch (...) {
+        rethrowAsFailure(path);
+    }
+    temporary.commit();
+}
+
 void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
-    saveThrough(workbook, path, progress, [](const std::string& file) { return xlsx::WorkbookWriter(file); });
+    saveThrough(workbook, path, progress, [](int descriptor) { return xlsx::WorkbookWriter(descriptor); });
 }
 
 void SaveOds(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
@@ -167,7 +170,7 @@ void SaveOds(const Workbook& workbook, const QString& path, const SaveProgress& 
         contentBound += 2 * xmlSizeBound(workbook.sheet(index).cells());
     }
     saveThrough(workbook, path, progress,
-                [contentBound](const std::string& file) { return xlsx::OdsWriter(file, contentBound); });
+                [contentBound](int descriptor) { return xlsx::OdsWriter(descriptor, contentBound); });
 }
 
 QString SaveTemporaryCopy(const Workbook& workbook) {

@@ -11,6 +11,7 @@
 #include "base/nativepath.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -372,6 +373,37 @@ void WorkbookWindow::closeEvent(QCloseEvent* event) {
     m_closing = true;
     m_owner->closeWorkbook(m_workbook.get());
     event->accept();
+}
+
+namespace {
+
+class WindowsWithServices final : public WindowFactory {
+public:
+    explicit WindowsWithServices(std::shared_ptr<WindowServices> services)
+        : m_services(std::move(services)) {}
+
+    void checkCanShow() const override {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+            throw base::Failure(base::FailureNumber::ApplicationDefined,
+                                QStringLiteral("Workbook windows need a running desktop application."));
+        }
+    }
+
+    WorkbookView* show(std::shared_ptr<WorkbookApplication> owner,
+                       std::shared_ptr<Workbook> workbook) override {
+        auto* window = new WorkbookWindow(std::move(owner), std::move(workbook), m_services);
+        window->show();
+        return window;
+    }
+
+private:
+    std::shared_ptr<WindowServices> m_services;
+};
+
+}  // namespace
+
+std::shared_ptr<WindowFactory> WorkbookWindows(std::shared_ptr<WindowServices> services) {
+    return std::make_shared<WindowsWithServices>(std::move(services));
 }
 
 }  // namespace quillbrook::workbook

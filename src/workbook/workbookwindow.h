@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windowfactory.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -12,8 +14,6 @@ namespace quillbrook::workbook {
 
 class SheetModel;
 class WindowServices;
-class Workbook;
-class WorkbookApplication;
 
 /**
  * The window of one shown workbook: the grid of the active sheet, the sheet tabs below it, a File menu
@@ -23,7 +23,7 @@ class WorkbookApplication;
  * user closes it; closing an unsaved workbook asks first. Files are written through the workbook library and
  * every dialog goes through WindowServices.
  */
-class WorkbookWindow final : public QMainWindow {
+class WorkbookWindow final : public QMainWindow, public WorkbookView {
     Q_OBJECT
 
 public:
@@ -31,7 +31,7 @@ public:
                    std::shared_ptr<WindowServices> services);
     ~WorkbookWindow() override;
 
-    const Workbook* workbook() const { return m_workbook.get(); }
+    const Workbook* workbook() const override { return m_workbook.get(); }
     QTabBar* sheetTabs() const { return m_tabs; }
     QTableView* grid() const { return m_grid; }
     /// The header row of a table, kept over the grid while the rows below it scroll; hidden otherwise.
@@ -56,9 +56,9 @@ public:
     /// Saves a copy to a temporary .xlsx and hands it to the desktop's spreadsheet application.
     void openInSpreadsheetApplication();
 
-    /// Closes without asking and without closing the workbook (the instance quits or hides).
-    void closeWithoutAsking();
-    bool isClosing() const { return m_closing; }
+    void closeWithoutAsking() override;
+    bool isClosing() const override { return m_closing; }
+    QObject* object() override { return this; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,5 +86,9 @@ private:
     QString m_savedPath;
     bool m_closing = false;
 };
+
+/// The factory of workbook windows whose dialogs go through services; the window's program gives it to
+/// WorkbookAutomation.
+std::shared_ptr<WindowFactory> WorkbookWindows(std::shared_ptr<WindowServices> services);
 
 }  // namespace quillbrook::workbook

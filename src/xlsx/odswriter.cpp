@@ -4,8 +4,6 @@
 #include "xmltext.h"
 #include "zipcontainer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -110,10 +108,9 @@ void AppendOdfCellText(std::string& out, std::string_view text) {
     out.append("</text:p>");
 }
 
-OdsWriter::OdsWriter(std::string path, std::uint64_t contentSizeHint, WriterOptions options)
-    : m_path(std::move(path)),
-      m_options(options),
-      m_zip(std::make_unique<ZipContainer>(m_path)),
+OdsWriter::OdsWriter(int descriptor, std::uint64_t contentSizeHint, WriterOptions options)
+    : m_options(options),
+      m_zip(std::make_unique<ZipContainer>(descriptor)),
       m_deflate(std::make_unique<ParallelDeflate>(options.threads)),
       m_contentZip64(options.forceZip64 || contentSizeHint >= Zip32Limit) {
     m_zip->storedEntry("mimetype", MimeType);
@@ -127,11 +124,8 @@ OdsWriter::OdsWriter(std::string path, std::uint64_t contentSizeHint, WriterOpti
 }
 
 OdsWriter::~OdsWriter() {
-    if (!m_finished) {
-        m_deflate.reset();
-        m_zip.reset();
-        ::unlink(m_path.c_str());
-    }
+    // The compressor's threads end before the container they write to.
+    m_deflate.reset();
 }
 
 void OdsWriter::beginSheet(const SheetSpec& sheet) {
@@ -355,7 +349,6 @@ void OdsWriter::finish() {
     writePart("settings.xml", std::move(settings));
     writePart("META-INF/manifest.xml", std::move(manifest));
     m_zip->close();
-    m_finished = true;
 }
 
 }  // namespace quillbrook::xlsx

@@ -24,13 +24,13 @@ class ZipContainer;
  * lone CR all become one break. Runs of spaces and tabs are kept exactly. A control character that XML
  * cannot hold becomes U+FFFD.
  *
- * Failures throw as WorkbookWriter's do; a writer destroyed before finish() removes its file.
+ * Failures throw as WorkbookWriter's do; what a failed writer leaves is for the caller to discard.
  */
 class OdsWriter final {
 public:
-    /// Creates the file at `path` (replacing any file there). `contentSizeHint` bounds the XML of all sheets
-    /// together: at 4 GiB or more content.xml is written with zip64.
-    OdsWriter(std::string path, std::uint64_t contentSizeHint, WriterOptions options = {});
+    /// Writes to the open descriptor, which stays the caller's. `contentSizeHint` bounds the XML of all
+    /// sheets together: at 4 GiB or more content.xml is written with zip64.
+    OdsWriter(int descriptor, std::uint64_t contentSizeHint, WriterOptions options = {});
     ~OdsWriter();
     OdsWriter(const OdsWriter&) = delete;
     OdsWriter& operator=(const OdsWriter&) = delete;
@@ -51,7 +51,6 @@ private:
     void writePart(const std::string& name, std::string content);
     const std::string& numberOpening(int decimals);
 
-    std::string m_path;
     WriterOptions m_options;
     std::unique_ptr<ZipContainer> m_zip;
     std::unique_ptr<ParallelDeflate> m_deflate;
@@ -73,7 +72,6 @@ private:
     int m_nextColumn = 0;
     std::vector<std::string> m_numberOpenings;  ///< a float cell's opening by decimals, "" where unused
     bool m_dateUsed = false;
-    bool m_finished = false;
 };
 
 /// Appends a cell's UTF-8 text as the paragraphs of an OpenDocument cell, "<text:p>" to "</text:p>".

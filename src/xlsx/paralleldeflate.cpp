@@ -1,11 +1,13 @@
 #include "paralleldeflate.h"
 
+#include "error.h"
+
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <stdexcept>
+#include <system_error>
 
 namespace quillbrook::xlsx {
 
@@ -41,7 +43,7 @@ std::size_t compressBlock(std::string_view input, bool last, std::string& output
     stream.avail_out = static_cast<std::uint32_t>(output.size());
     const int result = isal_deflate_stateless(&stream);
     if (result != COMP_OK) {
-        throw std::runtime_error("deflate failed (ISA-L error " + std::to_string(result) + ")");
+        throw Error(ErrorCode::DeflateFailed);
     }
     return stream.total_out;
 }
@@ -59,22 +61,41 @@ struct ParallelDeflate::Job {
     std::string output;
     std::size_t outputSize = 0;
     std::uint32_t crc = 0;
-    std::string error;
+    std::exception_ptr error;
     bool done = false;
 };
 
-ParallelDeflate::ParallelDeflate(unsigned threads) {
+ParallelDeflate::ParallelDeflate(unsigned threads, const ThreadStarter& startThread) {
     if (threads == 0) {
         threads = std::max(1u, std::thread::hardware_concurrency());
     }
     m_maxInFlight = std::min(MaxBlocksInFlight, BlocksPerThread * threads);
-    m_workers.reserve(threads);
-    for (unsigned index = 0; index < threads; ++index) {
-        m_workers.emplace_back([this] { work(); });
-    }
+    // A thread beyond the blocks that can be in flight would never get one.
+    startWorkers(static_cast<unsigned>(std::min<std::size_t>(threads, m_maxInFlight)), startThread);
 }
 
 ParallelDeflate::~ParallelDeflate() {
+    stopWorkers();
+}
+
+void ParallelDeflate::startWorkers(unsigned threads, const ThreadStarter& startThread) {
+    m_workers.reserve(threads);
+    try {
+        for (unsigned index = 0; index < threads; ++index) {
+            m_workers.push_back(startThread ? startThread([this] { work(); })
+                                            : std::thread([this] { work(); }));
+        }
+    } catch (const std::system_error& error) {
+        stopWorkers();
+        throw Error(ErrorCode::ThreadNotStarted, error.code().value());
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
+}
+
+/// Drops the blocks still waiting and joins every worker once it has finished the block in its hands.
+void ParallelDeflate::stopWorkers() noexcept {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -82,14 +103,20 @@ ParallelDeflate::~ParallelDeflate() {
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers) {
-        worker.join();
+        if (worker.joinable()) {
+            worker.join();
+        }
     }
+    m_workers.clear();
 }
 
 void ParallelDeflate::begin(Sink sink) {
     m_sink = std::move(sink);
     m_summary = {};
     m_inFlight.clear();
+    // What a failed stream left waiting would only keep the workers from the new one.
+    std::lock_guard lock(m_mutex);
+    m_queue.clear();
 }
 
 void ParallelDeflate::push(std::string&& block, std::size_t used) {
@@ -157,8 +184,8 @@ void ParallelDeflate::writeFinished(bool waitForOne) {
         }
         waitForOne = false;
         m_inFlight.pop_front();
-        if (!head->error.empty()) {
-            throw std::runtime_error(head->error);
+        if (head->error) {
+            std::rethrow_exception(head->error);
         }
         m_summary.crc = static_cast<std::uint32_t>(
             crc32_combine64(m_summary.crc, head->crc, static_cast<z_off64_t>(head->inputSize)));
@@ -192,20 +219,14 @@ void ParallelDeflate::run(Job& job) {
         const std::string_view input(job.input.data(), job.inputSize);
         job.crc = crcOf(input);
         job.outputSize = compressBlock(input, job.last, job.output);
-    } catch (const std::exception& error) {
-        job.error = error.what();
+    } catch (...) {
+        job.error = std::current_exception();
     }
     {
         std::lock_guard lock(m_mutex);
         job.done = true;
     }
     m_done.notify_all();
-}
-
-std::string DeflateAll(std::string_view data) {
-    std::string output;
-    output.resize(compressBlock(data, true, output));
-    return output;
 }
 
 }  // namespace quillbrook::xlsx

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,14 +27,23 @@ struct StreamSummary {
  * output depends only on the blocks, never on the number of threads or their timing.
  *
  * The compressed bytes are handed to the sink in order, on the caller's thread, so the sink may throw. At
- * most a fixed number of blocks are in flight, which bounds the memory used whatever the stream's size.
+ * most a fixed number of blocks are in flight, which bounds the memory used whatever the stream's size, and
+ * no more threads are started than blocks can be in flight.
+ *
+ * Failures throw: Error (DeflateFailed, ThreadNotStarted with the system's errno), or whatever a worker or
+ * the sink threw, unchanged (std::bad_alloc stays std::bad_alloc). After a throw the stream is lost: the next
+ * call is begin() or the destructor, which drops the blocks still waiting and waits for those being
+ * compressed.
  */
 class ParallelDeflate final {
 public:
     using Sink = std::function<void(std::string_view compressed)>;
+    /// Starts a thread running `work`; tests give one that fails as the system can.
+    using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
 
-    /// `threads` 0 means one per core.
-    explicit ParallelDeflate(unsigned threads = 0);
+    /// `threads` 0 means one per core. Throws Error(ThreadNotStarted) with the errno when a thread cannot
+    /// be started, after stopping those that were.
+    explicit ParallelDeflate(unsigned threads = 0, const ThreadStarter& startThread = {});
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;
@@ -54,6 +64,8 @@ public:
 private:
     struct Job;
 
+    void startWorkers(unsigned threads, const ThreadStarter& startThread);
+    void stopWorkers() noexcept;
     void submit(std::string&& block, std::size_t used, bool last);
     void writeFinished(bool waitForOne);
     void work();
@@ -73,8 +85,5 @@ private:
     Sink m_sink;
     StreamSummary m_summary;
 };
-
-/// The whole of `data` as one raw deflate stream, on the calling thread.
-std::string DeflateAll(std::string_view data);
 
 }  // namespace quillbrook::xlsx

@@ -1,14 +1,15 @@
 #include "workbookwriter.h"
 
+#include "error.h"
 #include "paralleldeflate.h"
 #include "xmltext.h"
 #include "zipcontainer.h"
 
-#include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
-#include <stdexcept>
+#include <utility>
 
 namespace quillbrook::xlsx {
 
@@ -48,20 +49,98 @@ std::string dimensionOf(const SheetSpec& sheet) {
     return "A1:" + ColumnLetters(sheet.columns - 1) + std::to_string(sheet.rows);
 }
 
-/// Why the format cannot hold a sheet name, or "" when it can.
-std::string sheetNameProblem(const std::string& name) {
+/// Why the format cannot hold a sheet name, or ErrorCode::None when it can.
+ErrorCode sheetNameProblem(const std::string& name) {
     if (name.empty()) {
-        return "a sheet name cannot be empty";
+        return ErrorCode::SheetNameEmpty;
     }
     // A control character would at best come back as a space; no spreadsheet lets one be typed in a name.
     const bool control = std::any_of(name.begin(), name.end(), [](char c) { return c >= 0 && c < 0x20; });
     if (control || !XmlCanHold(name)) {
-        return "it holds a character a workbook file cannot hold";
+        return ErrorCode::SheetNameCharacter;
     }
-    if (Utf16Length(name) > 31) {
-        return "a sheet name has at most 31 characters";
+    if (Utf16Length(name) > MaxSheetNameUnits) {
+        return ErrorCode::SheetNameTooLong;
     }
-    return {};
+    return ErrorCode::None;
+}
+
+/// The bytes a number's text may hold: digits, signs, the point and the exponent's letter. Checking them
+/// keeps the file well-formed and refuses "nan" and "inf", at a cost that fits into the copy.
+constexpr std::array<bool, 256> NumberBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (const char c : std::string_view("0123456789+-.eE")) {
+        bytes[static_cast<unsigned char>(c)] = true;
+    }
+    return bytes;
+}();
+
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+/// Whether the date exists and lies within the 1900 date system's years.
+bool isWorkbookDate(int year, int month, int day) {
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    if (day <= 28) {
+        return true;  // every month has these, which spares the count for nearly every date
+    }
+    const auto thisMonth = static_cast<unsigned>(month);
+    const std::int64_t daysInMonth =
+        month == 12 ? 31 : daysFromCivil(year, thisMonth + 1, 1) - daysFromCivil(year, thisMonth, 1);
+    return day <= daysInMonth;
+}
+
+/// Throws the error; kept out of line so that the checks on every cell stay small.
+[[noreturn, gnu::cold, gnu::noinline]] void raise(ErrorCode code) {
+    throw Error(code);
+}
+
+/// The widths of the columns whose first rows need more than the default.
+std::string columnsXml(const std::vector<std::size_t>& widths) {
+    std::string columns;
+    for (std::size_t index = 0; index < widths.size(); ++index) {
+        const std::size_t width = std::min(widths[index] + WidthPadding, MaxWidth);
+        if (width > DefaultWidth + WidthPadding) {
+            const std::string number = std::to_string(index + 1);
+            columns += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + std::to_string(width) +
+                       "\" customWidth=\"1\"/>";
+        }
+    }
+    return columns.empty() ? columns : "<cols>" + columns + "</cols>";
+}
+
+/// A worksheet up to its first row; the column widths come from the sheet's first rows.
+std::string sheetOpeningXml(const SheetSpec& sheet, const std::vector<std::size_t>& widths) {
+    std::string xml(XmlDeclaration);
+    xml += "<worksheet xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
+           std::string(RelationshipNamespace) + "\"><dimension ref=\"" + dimensionOf(sheet) + "\"/>";
+    xml += sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\""
+                        : "<sheetViews><sheetView workbookViewId=\"0\"";
+    // A table keeps its header row in sight: the pane below row 1 scrolls, row 1 stays.
+    xml += sheet.table
+               ? "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+                 "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/></sheetView></sheetViews>"
+               : "/></sheetViews>";
+    xml += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    xml += columnsXml(widths);
+    return xml + "<sheetData>";
+}
+
+/// A worksheet after its last row; a table's filter buttons over filterRange.
+std::string sheetClosingXml(const std::string& filterRange) {
+    const std::string filter =
+        filterRange.empty() ? std::string() : "<autoFilter ref=\"" + filterRange + "\"/>";
+    return "</sheetData>" + filter +
+           "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+           "footer=\"0.3\"/></worksheet>";
 }
 
 /// "'Sheet''s name'!$A$1:$D$10" for a range "A1:D10" of the sheet.
@@ -79,13 +158,76 @@ std::string SheetReference(const std::string& sheet, const std::string& range) {
     return quoted;
 }
 
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+std::string workbookXml(const std::vector<std::string>& sheetNames, std::size_t activeSheet,
+                        const std::vector<std::string>& filterRanges) {
+    std::string xml(XmlDeclaration);
+    xml += "<workbook xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
+           std::string(RelationshipNamespace) + "\"><bookViews><workbookView activeTab=\"" +
+           std::to_string(activeSheet) + "\"/></bookViews><sheets>";
+    for (std::size_t index = 0; index < sheetNames.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        xml += "<sheet name=\"";
+        AppendAttributeText(xml, sheetNames[index]);
+        xml += "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
+    }
+    xml += "</sheets>";
+    std::string filters;
+    for (std::size_t index = 0; index < filterRanges.size(); ++index) {
+        if (!filterRanges[index].empty()) {
+            // Excel keeps a sheet's filter range under this hidden name and looks for it there.
+            filters += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(index) +
+                       "\" hidden=\"1\">";
+            AppendAttributeText(filters, SheetReference(sheetNames[index], filterRanges[index]));
+            filters += "</definedName>";
+        }
+    }
+    if (!filters.empty()) {
+        xml += "<definedNames>" + filters + "</definedNames>";
+    }
+    return xml + "</workbook>";
+}
+
+/// The workbook's sheets are rId1 to rIdN, its styles the one after them.
+std::string workbookRelationshipsXml(std::size_t sheets) {
+    std::string xml(XmlDeclaration);
+    xml += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (std::size_t index = 0; index < sheets; ++index) {
+        const std::string number = std::to_string(index + 1);
+        xml += "<Relationship Id=\"rId" + number +
+               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+               "worksheet\" Target=\"worksheets/sheet" +
+               number + ".xml\"/>";
+    }
+    return xml + "<Relationship Id=\"rId" + std::to_string(sheets + 1) +
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+           "Target=\"styles.xml\"/></Relationships>";
+}
+
+std::string packageRelationshipsXml() {
+    return std::string(XmlDeclaration) +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" "
+           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+           "Target=\"xl/workbook.xml\"/></Relationships>";
+}
+
+std::string contentTypesXml(std::size_t sheets) {
+    std::string xml(XmlDeclaration);
+    xml +=
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    for (std::size_t index = 0; index < sheets; ++index) {
+        xml += "<Override PartName=\"/" + sheetPartName(index) +
+               "\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    }
+    return xml + "</Types>";
 }
 
 }  // namespace
@@ -116,7 +258,7 @@ struct WorkbookWriter::Styles {
     }
 
     int forDecimals(int decimals) {
-        const auto index = static_cast<std::size_t>(std::max(decimals, 0));
+        const auto index = static_cast<std::size_t>(decimals);
         if (index >= numberStyles.size()) {
             numberStyles.resize(index + 1, 0);
         }
@@ -168,48 +310,102 @@ struct WorkbookWriter::Styles {
     }
 };
 
-WorkbookWriter::WorkbookWriter(std::string path, WriterOptions options)
-    : m_path(std::move(path)),
-      m_options(options),
-      m_zip(std::make_unique<ZipContainer>(m_path)),
+WorkbookWriter::WorkbookWriter(int descriptor, WriterOptions options)
+    : m_options(options),
+      m_zip(std::make_unique<ZipContainer>(descriptor)),
       m_deflate(std::make_unique<ParallelDeflate>(options.threads)),
       m_styles(std::make_unique<Styles>()) {}
 
+// The compressor goes first: its workers may still hold blocks of a part the zip will never finish.
 WorkbookWriter::~WorkbookWriter() {
-    if (!m_finished) {
-        m_deflate.reset();
-        m_zip.reset();
-        ::unlink(m_path.c_str());
+    m_deflate.reset();
+    m_zip.reset();
+}
+
+/// Runs a public call unless an earlier one failed, and keeps its failure, if any, as the writer's.
+template <typename Call>
+[[gnu::always_inline]] inline void WorkbookWriter::guarded(Call&& call) {
+    if (m_failure) {
+        std::rethrow_exception(m_failure);
     }
+    try {
+        call();
+    } catch (...) {
+        m_failure = std::current_exception();
+        // The buffer the cursor pointed into may belong to a compression job by now.
+        m_out = nullptr;
+        m_cursor = m_end = nullptr;
+        throw;
+    }
+}
+
+void WorkbookWriter::requireStage(Stage stage) const {
+    if (m_stage != stage) {
+        raise(ErrorCode::CallOrder);
+    }
+}
+
+/// Holds a cell to the open row, the sheet's width and the order of columns.
+void WorkbookWriter::checkCell(int column) {
+    requireStage(Stage::InRow);
+    if (column < 0 || column >= MaxColumns) {
+        raise(ErrorCode::ColumnOutOfRange);
+    }
+    if (column <= m_column) {
+        raise(ErrorCode::ColumnNotAscending);
+    }
+    m_column = column;
 }
 
 void WorkbookWriter::beginSheet(const SheetSpec& sheet) {
-    if (m_sheetOpen) {
-        throw std::logic_error("a sheet is already open");
-    }
-    const std::string problem = sheetNameProblem(sheet.name);
-    if (!problem.empty()) {
-        throw std::invalid_argument("The sheet name '" + sheet.name + "' cannot be written: " + problem +
-                                    ".");
-    }
-    m_sheet = sheet;
-    m_sheetOpen = true;
-    m_sheets.push_back({sheet.name, sheet.active, sheet.table ? dimensionOf(sheet) : std::string()});
-    beginPart(sheetPartName(m_sheets.size() - 1), m_options.forceZip64 || sheet.sizeHint >= Zip32Limit);
-    m_rowsInSample = 0;
-    m_widths.assign(static_cast<std::size_t>(std::max(sheet.columns, 0)), 0);
-    m_sample.clear();
-    m_sampling = true;
-    openOutput(m_sample, 0);
+    guarded([&] {
+        requireStage(Stage::NoSheet);
+        if (const ErrorCode problem = sheetNameProblem(sheet.name); problem != ErrorCode::None) {
+            raise(problem);
+        }
+        if (sheet.rows < 0 || sheet.rows > MaxRows) {
+            raise(ErrorCode::RowOutOfRange);
+        }
+        if (sheet.columns < 0 || sheet.columns > MaxColumns) {
+            raise(ErrorCode::ColumnOutOfRange);
+        }
+        m_sheet = sheet;
+        m_stage = Stage::InSheet;
+        m_row = -1;
+        if (sheet.active && !m_activeSheet) {
+            m_activeSheet = m_sheetNames.size();
+        }
+        m_sheetNames.push_back(sheet.name);
+        m_filterRanges.push_back(sheet.table ? dimensionOf(sheet) : std::string());
+        beginPart(sheetPartName(m_sheetNames.size() - 1),
+                  m_options.forceZip64 || sheet.sizeHint >= Zip32Limit);
+        m_rowsInSample = 0;
+        m_widths.assign(static_cast<std::size_t>(sheet.columns), 0);
+        m_sample.clear();
+        m_sampling = true;
+        openOutput(m_sample, 0);
+    });
 }
 
 void WorkbookWriter::beginRow(std::int64_t row) {
-    char digits[MaxNumberChars];
-    m_rowNumber.assign(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
-    reserve(CellMarkupBytes);
-    put("<row r=\"");
-    put(m_rowNumber);
-    put("\">");
+    guarded([&] {
+        requireStage(Stage::InSheet);
+        if (row < 0 || row >= MaxRows) {
+            raise(ErrorCode::RowOutOfRange);
+        }
+        if (row <= m_row) {
+            raise(ErrorCode::RowNotAscending);
+        }
+        m_stage = Stage::InRow;
+        m_row = row;
+        m_column = -1;
+        char digits[MaxNumberChars];
+        m_rowNumber.assign(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+        reserve(CellMarkupBytes);
+        put("<row r=\"");
+        put(m_rowNumber);
+        put("\">");
+    });
 }
 
 const std::string& WorkbookWriter::cellOpening(int column) {
@@ -235,6 +431,20 @@ void WorkbookWriter::put(std::string_view bytes) {
     }
     std::memcpy(m_cursor, bytes.data(), bytes.size());
     m_cursor += bytes.size();
+}
+
+/// Copies a number's text, checking its bytes on the way (a refused one leaves a failed writer behind).
+void WorkbookWriter::putNumberText(std::string_view decimal) {
+    bool valid = !decimal.empty();
+    char* cursor = m_cursor;
+    for (const char c : decimal) {
+        valid &= NumberBytes[static_cast<unsigned char>(c)];
+        *cursor++ = c;
+    }
+    if (!valid) {
+        raise(ErrorCode::NotANumber);
+    }
+    m_cursor = cursor;
 }
 
 void WorkbookWriter::putNumber(std::int64_t value) {
@@ -272,89 +482,85 @@ void WorkbookWriter::noteWidth(int column, std::size_t characters) {
 }
 
 void WorkbookWriter::text(int column, std::string_view utf8) {
-    if (m_sampling) {
-        noteWidth(column, DisplayLength(utf8));
-    }
-    reserve(CellMarkupBytes + MaxCellTextExpansion * utf8.size());
-    beginCell(column, NeedsSpacePreserved(utf8)
-                          ? std::string_view("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
-                          : std::string_view("\" t=\"inlineStr\"><is><t>"));
-    m_cursor = WriteCellText(m_cursor, utf8);
-    put("</t></is></c>");
+    guarded([&] {
+        checkCell(column);
+        // A UTF-16 unit takes one byte of UTF-8 at least, so only long texts need counting.
+        if (utf8.size() > MaxTextUnits && Utf16Length(utf8) > MaxTextUnits) {
+            raise(ErrorCode::TextTooLong);
+        }
+        if (m_sampling) {
+            noteWidth(column, DisplayLength(utf8));
+        }
+        reserve(CellMarkupBytes + MaxCellTextExpansion * utf8.size());
+        beginCell(column, NeedsSpacePreserved(utf8)
+                              ? std::string_view("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                              : std::string_view("\" t=\"inlineStr\"><is><t>"));
+        m_cursor = WriteCellText(m_cursor, utf8);
+        put("</t></is></c>");
+    });
 }
 
 void WorkbookWriter::number(int column, std::string_view decimal, int decimals) {
-    if (m_sampling) {
-        noteWidth(column, decimal.size());
-    }
-    reserve(CellMarkupBytes + decimal.size());
-    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals))]);
-    put(decimal);
-    put("</v></c>");
+    guarded([&] {
+        checkCell(column);
+        if (decimals < 0 || decimals > MaxDecimals) {
+            raise(ErrorCode::DecimalsOutOfRange);
+        }
+        if (m_sampling) {
+            noteWidth(column, decimal.size());
+        }
+        reserve(CellMarkupBytes + decimal.size());
+        beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals))]);
+        putNumberText(decimal);
+        put("</v></c>");
+    });
 }
 
 void WorkbookWriter::number(int column, double value, int decimals) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    // "inf" and "nan" are refused as text that is no decimal.
     number(column, std::string_view(digits, static_cast<std::size_t>(end - digits)), decimals);
 }
 
 void WorkbookWriter::date(int column, int year, int month, int day) {
-    if (m_sampling) {
-        noteWidth(column, DateCharacters);
-    }
-    reserve(CellMarkupBytes);
-    beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDate())]);
-    putNumber(DateSerial(year, month, day));
-    put("</v></c>");
+    guarded([&] {
+        checkCell(column);
+        if (!isWorkbookDate(year, month, day)) {
+            raise(ErrorCode::DateOutOfRange);
+        }
+        if (m_sampling) {
+            noteWidth(column, DateCharacters);
+        }
+        reserve(CellMarkupBytes);
+        beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDate())]);
+        putNumber(DateSerial(year, month, day));
+        put("</v></c>");
+    });
 }
 
 void WorkbookWriter::endRow() {
-    reserve(CellMarkupBytes);
-    put("</row>");
-    if (m_sampling) {
-        if (++m_rowsInSample >= WidthSampleRows) {
-            endSampling();
+    guarded([&] {
+        requireStage(Stage::InRow);
+        m_stage = Stage::InSheet;
+        reserve(CellMarkupBytes);
+        put("</row>");
+        if (m_sampling) {
+            if (++m_rowsInSample >= WidthSampleRows) {
+                endSampling();
+            }
+        } else {
+            flushBlockIfFull();
         }
-    } else {
-        flushBlockIfFull();
-    }
+    });
 }
 
 /// The sheet's opening, whose column widths needed the first rows, followed by those rows.
 void WorkbookWriter::endSampling() {
     settleOutput();
     m_sampling = false;
-    std::string& out = m_block;
-    out.append(XmlDeclaration);
-    out.append("<worksheet xmlns=\"");
-    out.append(MainNamespace);
-    out.append("\" xmlns:r=\"");
-    out.append(RelationshipNamespace);
-    out.append("\"><dimension ref=\"" + dimensionOf(m_sheet) + "\"/>");
-    out.append(m_sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\""
-                              : "<sheetViews><sheetView workbookViewId=\"0\"");
-    // A table keeps its header row in sight: the pane below row 1 scrolls, row 1 stays.
-    out.append(
-        m_sheet.table
-            ? "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
-              "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/></sheetView></sheetViews>"
-            : "/></sheetViews>");
-    out.append("<sheetFormatPr defaultRowHeight=\"15\"/>");
-    std::string columns;
-    for (std::size_t index = 0; index < m_widths.size(); ++index) {
-        const std::size_t width = std::min(m_widths[index] + WidthPadding, MaxWidth);
-        if (width > DefaultWidth + WidthPadding) {
-            const std::string number = std::to_string(index + 1);
-            columns += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + std::to_string(width) +
-                       "\" customWidth=\"1\"/>";
-        }
-    }
-    if (!columns.empty()) {
-        out.append("<cols>" + columns + "</cols>");
-    }
-    out.append("<sheetData>");
-    out.append(m_sample);
+    m_block.append(sheetOpeningXml(m_sheet, m_widths));
+    m_block.append(m_sample);
     m_sample.clear();
     m_sample.shrink_to_fit();
     openOutput(m_block, m_block.size());
@@ -362,22 +568,16 @@ void WorkbookWriter::endSampling() {
 }
 
 void WorkbookWriter::endSheet() {
-    if (!m_sheetOpen) {
-        throw std::logic_error("no sheet is open");
-    }
-    if (m_sampling) {
-        endSampling();
-    }
-    settleOutput();
-    m_block.append("</sheetData>");
-    if (!m_sheets.back().filterRange.empty()) {
-        m_block.append("<autoFilter ref=\"" + m_sheets.back().filterRange + "\"/>");
-    }
-    m_block.append(
-        "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-        "header=\"0.3\" footer=\"0.3\"/></worksheet>");
-    endPart();
-    m_sheetOpen = false;
+    guarded([&] {
+        requireStage(Stage::InSheet);
+        if (m_sampling) {
+            endSampling();
+        }
+        settleOutput();
+        m_block.append(sheetClosingXml(m_filterRanges.back()));
+        endPart();
+        m_stage = Stage::NoSheet;
+    });
 }
 
 void WorkbookWriter::beginPart(const std::string& name, bool zip64) {
@@ -388,26 +588,31 @@ void WorkbookWriter::beginPart(const std::string& name, bool zip64) {
     m_block.clear();
 }
 
+void WorkbookWriter::countPartBytes(std::size_t bytes) {
+    m_partBytes += bytes;
+    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
+        raise(ErrorCode::SheetTooLarge);
+    }
+}
+
 void WorkbookWriter::flushBlockIfFull() {
     const auto used = static_cast<std::size_t>(m_cursor - m_block.data());
     if (used < BlockBytes) {
         return;
     }
-    m_partBytes += used;
-    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
-        throw std::length_error("The sheet '" + m_sheet.name + "' is too large for its size hint.");
-    }
-    m_deflate->push(std::move(m_block), used);
+    countPartBytes(used);
+    // The block is the compressor's from here on, so nothing may point into it.
+    std::string full = std::exchange(m_block, {});
+    m_out = nullptr;
+    m_cursor = m_end = nullptr;
+    m_deflate->push(std::move(full), used);
     m_block = m_deflate->takeBuffer();
     openOutput(m_block, 0);
 }
 
 void WorkbookWriter::endPart() {
-    m_partBytes += m_block.size();
-    if (!m_partZip64 && m_partBytes >= Zip32Limit) {
-        throw std::length_error("The sheet '" + m_sheet.name + "' is too large for its size hint.");
-    }
-    const StreamSummary summary = m_deflate->finish(std::move(m_block));
+    countPartBytes(m_block.size());
+    const StreamSummary summary = m_deflate->finish(std::exchange(m_block, {}));
     m_zip->endEntry(summary.size, summary.crc);
     m_block = m_deflate->takeBuffer();
 }
@@ -419,78 +624,19 @@ void WorkbookWriter::writePart(const std::string& name, std::string content) {
 }
 
 void WorkbookWriter::finish() {
-    if (m_sheetOpen || m_sheets.empty()) {
-        throw std::logic_error("a workbook is finished after its last sheet, and holds one at least");
-    }
-    std::size_t activeTab = 0;
-    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
-        if (m_sheets[index].active) {
-            activeTab = index;
-            break;
+    guarded([&] {
+        requireStage(Stage::NoSheet);
+        if (m_sheetNames.empty()) {
+            raise(ErrorCode::CallOrder);
         }
-    }
-
-    std::string workbook(XmlDeclaration);
-    workbook += "<workbook xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
-                std::string(RelationshipNamespace) + "\"><bookViews><workbookView activeTab=\"" +
-                std::to_string(activeTab) + "\"/></bookViews><sheets>";
-    std::string relationships(XmlDeclaration);
-    relationships += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    std::string contentTypes(XmlDeclaration);
-    contentTypes +=
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" "
-        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/styles.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
-    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
-        const std::string number = std::to_string(index + 1);
-        workbook += "<sheet name=\"";
-        AppendAttributeText(workbook, m_sheets[index].name);
-        workbook += "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
-        relationships += "<Relationship Id=\"rId" + number +
-                         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                         "worksheet\" Target=\"worksheets/sheet" +
-                         number + ".xml\"/>";
-        contentTypes += "<Override PartName=\"/" + sheetPartName(index) +
-                        "\" ContentType=\"application/"
-                        "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-    }
-    workbook += "</sheets>";
-    std::string filters;
-    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
-        if (!m_sheets[index].filterRange.empty()) {
-            // Excel keeps a sheet's filter range under this hidden name and looks for it there.
-            filters += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(index) +
-                       "\" hidden=\"1\">";
-            AppendAttributeText(filters, SheetReference(m_sheets[index].name, m_sheets[index].filterRange));
-            filters += "</definedName>";
-        }
-    }
-    if (!filters.empty()) {
-        workbook += "<definedNames>" + filters + "</definedNames>";
-    }
-    workbook += "</workbook>";
-    relationships += "<Relationship Id=\"rId" + std::to_string(m_sheets.size() + 1) +
-                     "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                     "Target=\"styles.xml\"/></Relationships>";
-    contentTypes += "</Types>";
-
-    writePart("xl/workbook.xml", std::move(workbook));
-    writePart("xl/_rels/workbook.xml.rels", std::move(relationships));
-    writePart("xl/styles.xml", m_styles->xml());
-    writePart("_rels/.rels", std::string(XmlDeclaration) +
-                                 "<Relationships "
-                                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                 "<Relationship Id=\"rId1\" "
-                                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                                 "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    writePart("[Content_Types].xml", std::move(contentTypes));
-    m_zip->close();
-    m_finished = true;
+        writePart("xl/workbook.xml", workbookXml(m_sheetNames, m_activeSheet.value_or(0), m_filterRanges));
+        writePart("xl/_rels/workbook.xml.rels", workbookRelationshipsXml(m_sheetNames.size()));
+        writePart("xl/styles.xml", m_styles->xml());
+        writePart("_rels/.rels", packageRelationshipsXml());
+        writePart("[Content_Types].xml", contentTypesXml(m_sheetNames.size()));
+        m_zip->close();
+        m_stage = Stage::Finished;
+    });
 }
 
 }  // namespace quillbrook::xlsx

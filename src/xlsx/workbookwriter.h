@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +21,18 @@ struct WriterOptions {
     unsigned threads = 0;
 };
 
+/// The format's limits, which every call is held to.
+inline constexpr std::int64_t MaxRows = 1048576;
+inline constexpr int MaxColumns = 16384;
+inline constexpr std::size_t MaxTextUnits = 32767;  ///< UTF-16 units of a cell's text
+inline constexpr int MaxDecimals = 30;
+inline constexpr std::size_t MaxSheetNameUnits = 31;  ///< UTF-16 units of a sheet's name
+
 struct SheetSpec {
-    std::string name;       ///< UTF-8; 1 to 31 characters that XML can hold
-    std::int64_t rows = 0;  ///< the used block from A1, for the sheet's dimension
-    int columns = 0;
-    bool active = false;  ///< the sheet the workbook opens on
+    std::string name;       ///< UTF-8; 1 to MaxSheetNameUnits characters XML can hold, no control character
+    std::int64_t rows = 0;  ///< the used block from A1, for the sheet's dimension: 0 to MaxRows
+    int columns = 0;        ///< 0 to MaxColumns
+    bool active = false;    ///< the sheet the workbook opens on
     /// An upper bound of the sheet's XML in bytes: at 4 GiB or more its entry is written with zip64.
     std::uint64_t sizeHint = 0;
     /// A table to filter: the first row frozen, filter buttons over rows x columns.
@@ -37,14 +46,27 @@ struct SheetSpec {
  * ones are made. Column widths follow the content of each sheet's first rows. The same calls always give the
  * same bytes.
  *
- * Failures throw: std::system_error with the errno of a failed write, std::invalid_argument for a sheet name
- * the format cannot hold, std::length_error for a sheet too large without zip64. A writer destroyed before
- * finish() removes its file.
+ * Calls go: beginSheet, then for each row beginRow, its cells, endRow; endSheet; further sheets; finish.
+ * Every call checks its order and the format's limits (0-based rows below MaxRows and ascending, columns
+ * below MaxColumns and ascending within a row, text of at most MaxTextUnits, 0 to MaxDecimals decimals) and
+ * throws Error when they are not kept; see ErrorCode for every reason. A failure sticks: every later call
+ * throws the first failure again, and nothing more is written. (A failure that is not the writer's own, such
+ * as std::bad_alloc, is thrown as it was.)
+ *
+ * Typical use:
+ *     WorkbookWriter writer(descriptor);
+ *     writer.beginSheet({"Sheet1", 1, 1, true});
+ *     writer.beginRow(0);
+ *     writer.text(0, "hello");
+ *     writer.endRow();
+ *     writer.endSheet();
+ *     writer.finish();
  */
 class WorkbookWriter final {
 public:
-    /// Creates the file at `path` (replacing any file there).
-    explicit WorkbookWriter(std::string path, WriterOptions options = {});
+    /// Writes into `descriptor` from its present offset. The descriptor stays the caller's: the writer never
+    /// closes it, and a writer destroyed before finish() leaves a partial file for its owner to remove.
+    explicit WorkbookWriter(int descriptor, WriterOptions options = {});
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
@@ -53,36 +75,49 @@ public:
     /// Starts a row, 0-based; rows come in ascending order and may skip empty ones.
     void beginRow(std::int64_t row);
     void text(int column, std::string_view utf8);
-    /// A number given as a decimal ("-12.50"), shown with `decimals` digits after the point.
+    /// A number given as a decimal ("-12.50", "3.22E-07"), shown with `decimals` digits after the point. The
+    /// text is written as it stands; only its bytes are checked (digits, signs, point, exponent).
     void number(int column, std::string_view decimal, int decimals);
+    /// A finite number, shown with `decimals` digits after the point.
     void number(int column, double value, int decimals);
     /// A date of the 1900 date system (1900-01-01 to 9999-12-31), shown as yyyy-mm-dd.
     void date(int column, int year, int month, int day);
     void endRow();
     void endSheet();
-    /// Writes the workbook's own parts and closes the file.
+    /// Writes the workbook's own parts and completes the zip. The caller then closes the descriptor.
     void finish();
 
 private:
     struct Styles;
+    enum class Stage { NoSheet, InSheet, InRow, Finished };
+
+    template <typename Call>
+    void guarded(Call&& call);
+    void requireStage(Stage stage) const;
+    void checkCell(int column);
 
     void reserve(std::size_t bytes);
     void put(std::string_view bytes);
     void putNumber(std::int64_t value);
+    void putNumberText(std::string_view decimal);
     void openOutput(std::string& out, std::size_t used);
     std::string& settleOutput();
     void beginCell(int column, std::string_view rest);
     void noteWidth(int column, std::size_t characters);
     void endSampling();
     void beginPart(const std::string& name, bool zip64);
+    void countPartBytes(std::size_t bytes);
     void flushBlockIfFull();
     void endPart();
     void writePart(const std::string& name, std::string content);
     /// "<c r=\"" and the column's letters.
     const std::string& cellOpening(int column);
 
-    std::string m_path;
     WriterOptions m_options;
+    std::exception_ptr m_failure;  ///< the first failure, thrown again by every later call
+    Stage m_stage = Stage::NoSheet;
+    std::int64_t m_row = -1;  ///< the open or last row of the open sheet
+    int m_column = -1;        ///< the last column written in the open row
     std::unique_ptr<ZipContainer> m_zip;
     std::unique_ptr<ParallelDeflate> m_deflate;
     std::unique_ptr<Styles> m_styles;
@@ -97,19 +132,14 @@ private:
     std::uint64_t m_partBytes = 0;
     bool m_partZip64 = false;
 
-    struct SheetEntry {
-        std::string name;
-        bool active = false;
-        std::string filterRange;  ///< "A1:D10" for a table, else empty
-    };
-    std::vector<SheetEntry> m_sheets;
+    std::vector<std::string> m_sheetNames;
+    std::vector<std::string> m_filterRanges;   ///< by sheet: "A1:D10" for a table, else empty
+    std::optional<std::size_t> m_activeSheet;  ///< the first sheet marked active
     SheetSpec m_sheet;
-    bool m_sheetOpen = false;
     std::int64_t m_rowsInSample = 0;
     std::vector<std::size_t> m_widths;
     std::string m_rowNumber;
     std::vector<std::string> m_cellOpenings;
-    bool m_finished = false;
 };
 
 /// The serial number of a date in the 1900 date system, which counts 1900 as a leap year.

@@ -1,22 +1,22 @@
 #include "zipcontainer.h"
 
+#include "error.h"
+
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <system_error>
-#include <utility>
 
 namespace quillbrook::xlsx {
 
-/// minizip's file functions over our own descriptor, keeping the errno of the first failing call.
+/// minizip's file functions over the owner's descriptor, keeping the errno of the first failing call.
 struct ZipContainer::Io {
     int fd = -1;
     int error = 0;
+    /// Set when the zip is abandoned: minizip still frees what it holds, but nothing more reaches the file.
+    bool discard = false;
     zlib_filefunc64_def functions{};
 };
 
@@ -44,6 +44,9 @@ uLong ioRead(voidpf opaque, voidpf, void* buffer, uLong size) {
 
 uLong ioWrite(voidpf opaque, voidpf, const void* buffer, uLong size) {
     Io& io = ioOf(opaque);
+    if (io.discard) {
+        return size;
+    }
     const char* bytes = static_cast<const char*>(buffer);
     uLong written = 0;
     while (written < size) {
@@ -72,6 +75,9 @@ ZPOS64_T ioTell(voidpf opaque, voidpf) {
 
 long ioSeek(voidpf opaque, voidpf, ZPOS64_T offset, int origin) {
     Io& io = ioOf(opaque);
+    if (io.discard) {
+        return 0;
+    }
     const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
                        : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
                                                           : SEEK_SET;
@@ -82,6 +88,7 @@ long ioSeek(voidpf opaque, voidpf, ZPOS64_T offset, int origin) {
     return 0;
 }
 
+/// The descriptor is its owner's to close.
 int ioClose(voidpf, voidpf) {
     return 0;
 }
@@ -100,50 +107,44 @@ zip_fileinfo fixedFileInfo() {
 
 }  // namespace
 
-ZipContainer::ZipContainer(const std::string& path) {
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
-        throw std::system_error(errno, std::generic_category(), path);
-    }
-    auto io = std::make_unique<Io>();
-    io->fd = m_fd;
-    io->functions = {ioOpen, ioRead, ioWrite, ioTell, ioSeek, ioClose, ioError, io.get()};
-    m_io = io.release();
-    m_zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &m_io->functions);
+void ZipContainer::CloseZip::operator()(void* zip) const {
+    zipClose(zip, nullptr);
+}
+
+ZipContainer::ZipContainer(int descriptor) : m_io(std::make_unique<Io>()) {
+    m_io->fd = descriptor;
+    m_io->functions = {ioOpen, ioRead, ioWrite, ioTell, ioSeek, ioClose, ioError, m_io.get()};
+    m_zip.reset(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &m_io->functions));
     if (m_zip == nullptr) {
-        fail("zip");
+        fail();
     }
 }
 
 ZipContainer::~ZipContainer() {
-    if (m_zip != nullptr) {
-        zipClose(m_zip, nullptr);
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-    delete m_io;
+    m_io->discard = true;
 }
 
-void ZipContainer::fail(const char* what) {
-    const int error = m_io != nullptr && m_io->error != 0 ? m_io->error : EIO;
-    throw std::system_error(error, std::generic_category(), what);
+void ZipContainer::fail() const {
+    if (m_io->error != 0) {
+        throw Error(ErrorCode::WriteFailed, m_io->error);
+    }
+    throw Error(ErrorCode::ZipFailed);
 }
 
 void ZipContainer::beginEntry(const std::string& name, bool zip64) {
     const zip_fileinfo info = fixedFileInfo();
-    if (zipOpenNewFileInZip4_64(m_zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1,
-                                -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0,
+    if (zipOpenNewFileInZip4_64(m_zip.get(), name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                1, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0,
                                 zip64 ? 1 : 0) != ZIP_OK) {
-        fail(name.c_str());
+        fail();
     }
 }
 
 void ZipContainer::storedEntry(const std::string& name, std::string_view bytes) {
     const zip_fileinfo info = fixedFileInfo();
-    if (zipOpenNewFileInZip4_64(m_zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
+    if (zipOpenNewFileInZip4_64(m_zip.get(), name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
                                 -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0) != ZIP_OK) {
-        fail(name.c_str());
+        fail();
     }
     write(bytes);
     const auto crc = static_cast<std::uint32_t>(
@@ -155,28 +156,23 @@ void ZipContainer::write(std::string_view compressed) {
     constexpr std::size_t MaxChunk = 1u << 30;
     while (!compressed.empty()) {
         const std::size_t chunk = std::min(compressed.size(), MaxChunk);
-        if (zipWriteInFileInZip(m_zip, compressed.data(), static_cast<unsigned>(chunk)) != ZIP_OK) {
-            fail("write");
+        if (zipWriteInFileInZip(m_zip.get(), compressed.data(), static_cast<unsigned>(chunk)) != ZIP_OK) {
+            fail();
         }
         compressed.remove_prefix(chunk);
     }
 }
 
 void ZipContainer::endEntry(std::uint64_t uncompressedSize, std::uint32_t crc) {
-    if (zipCloseFileInZipRaw64(m_zip, uncompressedSize, crc) != ZIP_OK) {
-        fail("write");
+    if (zipCloseFileInZipRaw64(m_zip.get(), uncompressedSize, crc) != ZIP_OK) {
+        fail();
     }
 }
 
 void ZipContainer::close() {
-    void* zip = std::exchange(m_zip, nullptr);
-    if (zipClose(zip, nullptr) != ZIP_OK) {
-        fail("write");
-    }
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0) {
-        m_io->error = errno;
-        fail("close");
+    // minizip frees the zip whatever zipClose answers, so it is given up before the answer is looked at.
+    if (zipClose(m_zip.release(), nullptr) != ZIP_OK) {
+        fail();
     }
 }
 

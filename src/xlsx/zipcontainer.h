@@ -1,21 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quillbrook::xlsx {
 
 /**
- * A zip file written by minizip in raw mode: the caller deflates each entry itself and gives its size and
- * CRC at the end. Entries carry a fixed timestamp, so the same entries always give the same bytes. Every
- * failure throws std::system_error with the errno of the failing call.
+ * A zip file written by minizip in raw mode into a descriptor its owner opened: the caller deflates each
+ * entry itself and gives its size and CRC at the end. Entries carry a fixed timestamp, so the same entries
+ * always give the same bytes. Every failure throws Error: WriteFailed with the errno of a failing system
+ * call, ZipFailed when minizip failed on its own.
+ *
+ * The descriptor stays its owner's: it is written from its present offset and never closed here. A zip that
+ * is destroyed before close() writes nothing more; its owner removes the file.
  */
 class ZipContainer final {
 public:
-    /// Creates (or truncates) the file at `path`.
-    explicit ZipContainer(const std::string& path);
-    /// Closes the file descriptor; a file not finished by close() stays as it is, for the caller to remove.
+    explicit ZipContainer(int descriptor);
     ~ZipContainer();
     ZipContainer(const ZipContainer&) = delete;
     ZipContainer& operator=(const ZipContainer&) = delete;
@@ -29,17 +32,20 @@ public:
     /// Appends compressed bytes to the entry.
     void write(std::string_view compressed);
     void endEntry(std::uint64_t uncompressedSize, std::uint32_t crc);
-    /// Writes the central directory and closes the file.
+    /// Writes the central directory; the zip is complete once this returns.
     void close();
 
     struct Io;
 
 private:
-    [[noreturn]] void fail(const char* what);
+    struct CloseZip {
+        void operator()(void* zip) const;
+    };
 
-    int m_fd = -1;
-    void* m_zip = nullptr;
-    Io* m_io = nullptr;
+    [[noreturn]] void fail() const;
+
+    std::unique_ptr<Io> m_io;
+    std::unique_ptr<void, CloseZip> m_zip;
 };
 
 }  // namespace quillbrook::xlsx

@@ -1,5 +1,6 @@
 #include "cli/batchcommand.h"
 
+#include "base/failure.h"
 #include "base/nativepath.h"
 #include "support/fakeexcel.h"
 #include "support/testfiles.h"
@@ -14,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace quillbrook::cli {
@@ -125,6 +128,16 @@ TEST_F(BatchCommand, FailedFileIsOneErrorLineAndTheOthersAreStillSaved) {
     EXPECT_TRUE(m_excel.calls.contains(QStringLiteral("2:saveActiveWorkbookAs ") + output));
 }
 
+TEST_F(BatchCommand, FileThatIsNoRegularFileIsNamedOnceInItsLine) {
+    const QString fifo = m_folder.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(base::EncodePath(fifo).constData(), 0600), 0);
+    EXPECT_EQ(run({QStringLiteral("--one-sheet"), QStringLiteral("-o"),
+                   m_folder.filePath(QStringLiteral("o.xlsx")), file(QStringLiteral("a.csv")), fifo}),
+              ExitStatus::SomeFileFailed);
+    EXPECT_EQ(m_errors.text(),
+              QStringLiteral("quillbrook-import: %1: Is a FIFO, not a regular file\n").arg(fifo));
+}
+
 /// One command line and what it must say. "@" in an argument or an expected text stands for the test folder.
 struct Diagnosis {
     const char* name;
@@ -159,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagnosis{"MissingFileNamesTheStepWhenVerbose",
                                 {"--separate-sheets", "--verbose", "-o", "@/o.xlsx", "@/gone.csv", "@/a.csv"},
                                 "quillbrook-import: @/gone.csv: No such file or directory"
-                                " (in Pindrel2021/08/31.Form1.PushButton2_Click at line 184)\n",
+                                " (in quillbrook-import.ImportFiles at line 184)\n",
                                 ExitStatus::SomeFileFailed},
                       Diagnosis{"FolderWithoutMatches",
                                 {"--one-sheet", "-o", "@/o.xlsx", "@/a.csv", "@/empty/"},
@@ -183,6 +196,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagnosis{
                           "Clean", {"--one-sheet", "-o", "@/o.xlsx", "@/a.csv"}, "", ExitStatus::Success}),
     [](const ::testing::TestParamInfo<Diagnosis>& info) { return info.param.name; });
+
+TEST_F(BatchCommand, CopyOfTheTemporaryCsvLeavesOutTheMarkAndStopsOnAReadError) {
+    CopyCsvWithoutMark(file(QStringLiteral("marked.csv"),
+                            "\xEF\xBB\xBF"
+                            "a,b\r\n"),
+                       m_out.get());
+    CopyCsvWithoutMark(file(QStringLiteral("plain.csv"), "c"), m_out.get());
+    EXPECT_EQ(m_out.bytes(), QByteArray("a,b\r\nc"));
+    // Reading this regular file at its start fails with EIO: the copy must end with the platform's text.
+    try {
+        CopyCsvWithoutMark(QStringLiteral("/proc/self/mem"), m_out.get());
+        ADD_FAILURE() << "a read error was taken for the end of the file";
+    } catch (const base::Failure& failure) {
+        EXPECT_EQ(failure.reason(), QString::fromLocal8Bit(std::strerror(EIO)));
+    }
+}
 
 TEST_F(BatchCommand, HelpIsNoUsageError) {
     EXPECT_EQ(run({QStringLiteral("--help")}), ExitStatus::Success);

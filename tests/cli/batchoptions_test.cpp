@@ -1,22 +1,26 @@
 #include "cli/batchoptions.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace quillbrook::cli {
 namespace {
 
+using import::ImportMode;
+
 struct ParseCase {
     const char* name;
     QStringList arguments;
     QString error;  ///< the start of the expected error, empty when the line is usable
-    ImportMode mode = ImportMode::Unset;
+    std::optional<ImportMode> mode;
     QString output;
     QString extension = QStringLiteral("csv");
     QStringList paths;
 };
 
 ParseCase Refused(const char* name, const QStringList& arguments, const QString& error) {
-    return ParseCase{name, arguments, error, ImportMode::Unset, QString(), QString(), {}};
+    return ParseCase{name, arguments, error, std::nullopt, QString(), QString(), {}};
 }
 
 class BatchArguments : public ::testing::TestWithParam<ParseCase> {};
@@ -59,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "x.xlsx",
                   "*",
                   {"d"}},
-        ParseCase{"ListNeedsNeitherModeNorOutput", {"--list", "d"}, "", ImportMode::Unset, "", "csv", {"d"}},
+        ParseCase{"ListNeedsNeitherModeNorOutput", {"--list", "d"}, "", std::nullopt, "", "csv", {"d"}},
         ParseCase{"DoubleDashEndsOptions",
                   {"--one-sheet", "-o", "o.xlsx", "--", "-a.csv", "--list"},
                   "",

@@ -3,8 +3,6 @@
 // the save.
 #include "fuzzsupport.h"
 #include "import/importrun.h"
-#include "platform/apptitle.h"
-#include "support/fakedialogs.h"
 #include "support/fakes.h"
 #include "workbook/workbookapplication.h"
 #include "workbook/workbookautomation.h"
@@ -14,6 +12,18 @@
 
 using namespace quillbrook;
 
+namespace {
+
+/// Nobody watches a fuzzed run.
+class NoProgress final : public import::ImportProgress {
+public:
+    void setValue(double) override {}
+    void setText(const QString&) override {}
+    void yield() override {}
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {
         return 0;
@@ -21,30 +31,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString temp = fuzz::WorkFolder() + QStringLiteral("/temp");
     QDir().mkpath(temp);
     qputenv("TEMP", QFile::encodeName(temp));
-    platform::SetApplicationTitle(QStringLiteral("Quillbrook"));
 
     const QList<QByteArray> sources = fuzz::Bytes(data + 1, size - 1).split('\x1e').mid(0, 3);
-    testing::FakeMainWindow window;
-    testing::FakeDialogs dialogs;
-    testing::FakeSettings settings;
-    testing::FakeShell shell;
+    testing::RecordingReporter reporter;
+    NoProgress progress;
     const auto fileSystem = platform::CreateFileSystemObject();
-    workbook::WorkbookAutomation excel(workbook::Display::Headless);
+    workbook::WorkbookAutomation excel;
+    std::shared_ptr<platform::ExcelApplication> target;
     {
         fuzz::DescriptorGuard descriptors;
-        window.oneSheetMode = data[0] % 2 == 0;
+        QStringList files;
         for (qsizetype index = 0; index < sources.size(); ++index) {
-            window.list.add(fuzz::WriteInput(QStringLiteral("in%1.csv").arg(index), sources[index]));
+            files << fuzz::WriteInput(QStringLiteral("in%1.csv").arg(index), sources[index]);
         }
-        platform::Ports ports{window, dialogs, settings, *fileSystem, shell, excel};
-
-        import::PushButton2_Click(ports);
-        fuzz::Check(dialogs.boxes.empty(), "the import reported a failure");
+        import::ImportOptions options;
+        options.mode = data[0] % 2 == 0 ? import::ImportMode::OneSheet : import::ImportMode::SeparateSheets;
+        target = import::RunImport(files, options,
+                                   import::ImportParts{*fileSystem, excel, progress, reporter, QString()})
+                     .workbook;
+        fuzz::Check(reporter.events.empty(), "the import reported a failure");
         fuzz::Check(QDir(temp).isEmpty(), "the import left something in the temporary folder");
     }
     {
         fuzz::DescriptorGuard descriptors;
-        const auto target = excel.attach();
+        fuzz::Check(target != nullptr, "no workbook was made");
         auto* book = static_cast<workbook::WorkbookApplication*>(target.get())->activeWorkbook();
         fuzz::Check(book != nullptr, "no workbook was shown");
         workbook::SaveWorkbookAs(*book, fuzz::WorkFolder() + QStringLiteral("/out.xlsx"));

@@ -4,6 +4,7 @@
 // Input: fields separated by 0x1E. A field starting with 0x1D opens a new sheet named by the rest of it; a
 // field starting with 0x1C ends the row; any other field is a text cell.
 #include "fuzzsupport.h"
+#include "xlsx/error.h"
 #include "xlsx/workbookwriter.h"
 
 #include <QByteArray>
@@ -14,15 +15,41 @@
 
 #include <minizip/unzip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+using quillbrook::xlsx::ErrorCode;
 using quillbrook::xlsx::SheetSpec;
 using quillbrook::xlsx::WorkbookWriter;
+
+/// The output file, opened for the writer as the save's replacing file opens it.
+class Output final {
+public:
+    explicit Output(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+        quillbrook::fuzz::Check(m_fd >= 0, "the output file cannot be created");
+    }
+    ~Output() { ::close(m_fd); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+/// What the writer refuses of an input rather than writing it: a name or text the format cannot hold.
+bool refusesTheInput(ErrorCode code) {
+    return code == ErrorCode::SheetNameEmpty || code == ErrorCode::SheetNameCharacter ||
+           code == ErrorCode::SheetNameTooLong || code == ErrorCode::TextTooLong;
+}
 
 struct Cells {
     std::vector<std::vector<std::string>> rows{{}};
@@ -126,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path =
         QFile::encodeName(quillbrook::fuzz::WorkFolder() + QStringLiteral("/fuzz.xlsx")).toStdString();
     try {
-        WorkbookWriter writer(path, {size % 2 == 0, 2});
+        const Output output(path);
+        WorkbookWriter writer(output.fd(), {size % 2 == 0, 2});
         for (std::size_t index = 0; index < sheets.size(); ++index) {
             const Cells& cells = sheets[index].second;
             writer.beginSheet(
@@ -141,8 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             writer.endSheet();
         }
         writer.finish();
-    } catch (const std::invalid_argument&) {
-        return 0;  // a sheet name the format cannot hold is refused, never written
+    } catch (const quillbrook::xlsx::Error& error) {
+        if (refusesTheInput(error.code())) {
+            return 0;
+        }
+        throw;
     }
     std::size_t sheet = 0;
     for (const auto& [name, content] : entries(path)) {

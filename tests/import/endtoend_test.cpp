@@ -1,4 +1,5 @@
 #include "import/importrun.h"
+#include "import/startimporting.h"
 
 #include "base/failure.h"
 #include "base/nativepath.h"
@@ -121,7 +122,7 @@ protected:
     testing::FakeSettings m_settings;
     std::unique_ptr<platform::FileSystemObject> m_fileSystem = platform::CreateFileSystemObject();
     testing::FakeShell m_shell;
-    workbook::WorkbookAutomation m_excel{workbook::Display::Headless};
+    workbook::WorkbookAutomation m_excel;
     platform::Ports m_ports{m_window, m_dialogs, m_settings, *m_fileSystem, m_shell, m_excel};
     std::shared_ptr<platform::ExcelApplication> m_target;
 };

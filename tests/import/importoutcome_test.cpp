@@ -2,14 +2,15 @@
 #include "import/importrun.h"
 #include "import/joinedrows.h"
 
-#include "platform/errorbox.h"
-#include "support/fakedialogs.h"
+#include "recordingprogress.h"
 #include "support/fakeexcel.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,29 @@ protected:
     QString file(const QString& name, const QByteArray& bytes) {
         return testing::WriteTestFile(m_files.filePath(name), bytes);
     }
+    ImportOutcome run(const QStringList& files, const ImportOptions& options) {
+        return RunImport(files, options,
+                         ImportParts{*m_fileSystem, m_excel, m_progress, m_reporter, Location});
+    }
+    static ImportOptions Mode(ImportMode mode) {
+        ImportOptions options;
+        options.mode = mode;
+        return options;
+    }
 
+    const QString Location = QStringLiteral("in test.Import ");
     QTemporaryDir m_files;
-    testing::FakeMainWindow m_window;
-    testing::FakeDialogs m_dialogs;
-    testing::FakeSettings m_settings;
     std::unique_ptr<platform::FileSystemObject> m_fileSystem = platform::CreateFileSystemObject();
-    testing::FakeShell m_shell;
     testing::FakeExcel m_excel;
-    platform::Ports m_ports{m_window, m_dialogs, m_settings, *m_fileSystem, m_shell, m_excel};
+    testing::RecordingProgress m_progress;
     testing::RecordingReporter m_reporter;
 };
 
 TEST_F(ImportOutcomeTest, EachFileKeepsItsOwnFailuresAndTheEventNamesFileStepAndCause) {
     const QString missing = m_files.filePath(QStringLiteral("gone.csv"));
-    m_window.oneSheetMode = false;
-    m_window.list.add(file(QStringLiteral("a.csv"), "a\r\n"));
-    m_window.list.add(missing);
-    m_window.list.add(file(QStringLiteral("c.csv"), "c\r\n"));
-
-    const ImportOutcome outcome = RunImport(m_ports, m_reporter);
+    const ImportOutcome outcome =
+        run({file(QStringLiteral("a.csv"), "a\r\n"), missing, file(QStringLiteral("c.csv"), "c\r\n")},
+            Mode(ImportMode::SeparateSheets));
 
     EXPECT_TRUE(outcome.ran);
     EXPECT_FALSE(outcome.succeeded());
@@ -57,22 +61,52 @@ TEST_F(ImportOutcomeTest, EachFileKeepsItsOwnFailuresAndTheEventNamesFileStepAnd
     EXPECT_EQ(event.path, missing);
     EXPECT_EQ(event.reason, QStringLiteral("No such file or directory"));
     EXPECT_EQ(event.description, missing + QStringLiteral(": No such file or directory"));
-    EXPECT_EQ(event.location, platform::HandlerLocation::PushButton2_Click());
-    EXPECT_EQ(event.line, 184);
-    // The reporting port replaces the error box; the run still shows its result.
-    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_EQ(event.location, Location);
+    EXPECT_EQ(event.line, ImportLine::SeparateSheetFile.load);
     EXPECT_EQ(m_excel.sheetNames(2), QStringList({"Sheet1", "a.csv", "c.csv"}));
 }
 
-TEST_F(ImportOutcomeTest, CleanRunSucceedsAndAnEmptyListDoesNotRun) {
-    EXPECT_FALSE(RunImport(m_ports, m_reporter).ran);
-    m_window.list.add(file(QStringLiteral("a.csv"), "a\r\n"));
-    const ImportOutcome outcome = RunImport(m_ports, m_reporter);
+class ImportOutcomeModes : public ImportOutcomeTest, public ::testing::WithParamInterface<ImportMode> {};
+
+TEST_P(ImportOutcomeModes, CleanRunSucceedsNamesItsWorkbookAndTellsItsProgress) {
+    const ImportOutcome outcome = run(
+        {file(QStringLiteral("a.csv"), "a\r\n"), file(QStringLiteral("b.csv"), "b\r\n")}, Mode(GetParam()));
     EXPECT_TRUE(outcome.succeeded());
-    ASSERT_EQ(outcome.files.size(), 1u);
-    EXPECT_EQ(outcome.files[0].failures, 0);
+    ASSERT_EQ(outcome.files.size(), 2u);
     EXPECT_TRUE(m_reporter.events.empty());
+    // The source of the first file is instance 1; the workbook is made in instance 2.
+    EXPECT_EQ(outcome.workbook.get(), &m_excel.instance(2));
+    EXPECT_TRUE(m_excel.instance(2).visible());
+    EXPECT_EQ(m_progress.values, std::vector<double>({50.0, 100.0}));
+    EXPECT_EQ(m_progress.texts, std::vector<QString>({"Processing: a.csv", "Processing: b.csv"}));
 }
+
+TEST_P(ImportOutcomeModes, RunWhileAnotherRunsDoesNotStart) {
+    const QString path = file(QStringLiteral("a.csv"), "a\r\n");
+    std::optional<ImportOutcome> nested;
+    m_progress.onYield = [&] {
+        if (!nested) {
+            nested = run({path}, Mode(GetParam()));
+        }
+    };
+    EXPECT_TRUE(run({path}, Mode(GetParam())).succeeded());
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_FALSE(nested->ran);
+    EXPECT_EQ(nested->workbook, nullptr);
+}
+
+TEST_P(ImportOutcomeModes, RunWhoseEveryFileFailsNamesNoWorkbookOfItsOwn) {
+    const ImportOutcome outcome = run({m_files.filePath(QStringLiteral("gone.csv"))}, Mode(GetParam()));
+    EXPECT_FALSE(outcome.succeeded());
+    // One-sheet mode still shows its (empty) sheet, as the window's run always has.
+    EXPECT_EQ(outcome.workbook != nullptr, GetParam() == ImportMode::OneSheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ImportOutcomeModes,
+                         ::testing::Values(ImportMode::OneSheet, ImportMode::SeparateSheets),
+                         [](const ::testing::TestParamInfo<ImportMode>& info) {
+                             return info.param == ImportMode::OneSheet ? "OneSheet" : "SeparateSheets";
+                         });
 
 struct FallbackCase {
     const char* name;
@@ -182,12 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST_F(ImportOutcomeTest, SourceColumnInSeparateSheetsNamesTheFileOnEveryRowOfItsSheet) {
-    m_window.oneSheetMode = false;
     const QString path = file(QStringLiteral("a.csv"), "id;n\r\n1;Zo\xC3\xAB\r\n");
-    m_window.list.add(path);
-    ImportOptions options;
+    ImportOptions options = Mode(ImportMode::SeparateSheets);
     options.sourceColumn = true;
-    EXPECT_TRUE(RunImport(m_ports, m_reporter, options).succeeded());
+    EXPECT_TRUE(run({path}, options).succeeded());
     const auto& target = m_excel.instance(2);
     EXPECT_EQ(target.workbooks.at(0).sheets.at(1).cells,
               testing::Cells({{"Source", "id", "n"}, {path, "1", "Zoë"}}));

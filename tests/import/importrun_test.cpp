@@ -1,7 +1,9 @@
 #include "import/importrun.h"
+#include "import/startimporting.h"
 
 #include "base/failure.h"
 #include "platform/apptitle.h"
+#include "recordingprogress.h"
 #include "support/fakedialogs.h"
 #include "support/fakeexcel.h"
 #include "support/fakes.h"
@@ -384,13 +386,13 @@ TEST(DeleteTempFile, RemovesReadOnlyFilesAndNeverReports) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.close();
     QFile::setPermissions(path, QFile::ReadOwner);
-    testing::FakeShell shell;
+    testing::RecordingProgress progress;
     const auto fileSystem = platform::CreateFileSystemObject();
-    DeleteTempFile(shell, *fileSystem, path);
+    DeleteTempFile(progress, *fileSystem, path);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(shell.yields, 1);
-    EXPECT_NO_THROW(DeleteTempFile(shell, *fileSystem, path));
-    EXPECT_NO_THROW(DeleteTempFile(shell, *fileSystem, QString()));
+    EXPECT_EQ(progress.yields, 1);
+    EXPECT_NO_THROW(DeleteTempFile(progress, *fileSystem, path));
+    EXPECT_NO_THROW(DeleteTempFile(progress, *fileSystem, QString()));
 }
 
 }  // namespace

@@ -41,10 +41,7 @@ QT_MODULES_NEVER = {"scan": {"QtWidgets"}, "import": {"QtWidgets"}}
 
 # Cycles between units known today, each with the change that ends it. The test fails when one of them is gone,
 # so that it leaves this list too.
-EXPECTED_CYCLES = {
-    frozenset({"workbook/workbookapplication", "workbook/workbookwindow", "workbook/instanceregistry"}):
-        "until the component's window comes through a factory",
-}
+EXPECTED_CYCLES = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCE_SUFFIXES = (".h", ".cpp")

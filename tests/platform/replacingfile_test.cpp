@@ -77,6 +77,17 @@ TEST_F(ReplacingFileTest, AbandonedWriteLeavesTheTargetAndNoTemporary) {
     EXPECT_EQ(entries(), QStringList{"out.csv"});
 }
 
+// The .xlsx writer writes through the descriptor, never opening the temporary file by its name.
+TEST_F(ReplacingFileTest, BytesWrittenThroughItsDescriptorAreCommittedWithTheRest) {
+    const QByteArray target = native("out.xlsx");
+    ReplacingFile file(base::DecodePath(target));
+    ASSERT_EQ(::write(file.descriptor(), "zip", 3), 3);
+    file.write("+", 1);
+    file.commit();
+    EXPECT_EQ(contents(target), "zip+");
+    EXPECT_EQ(entries(), QStringList{"out.xlsx"});
+}
+
 TEST_F(ReplacingFileTest, NameThatIsNotUtf8IsWrittenUnderItsOwnBytes) {
     const QByteArray target = native("caf\xE9.csv");
     ReplacingFile file(base::DecodePath(target));

@@ -35,7 +35,7 @@ QString failureOf(const std::function<void()>& call) {
 class Instances : public ::testing::Test {
 protected:
     void SetUp() override { Clipboard::clear(); }
-    WorkbookAutomation excel{Display::Headless};
+    WorkbookAutomation excel;
 };
 
 TEST_F(Instances, AttachFailsWhenNoneWasCreated) {

@@ -102,7 +102,7 @@ protected:
         application().activeWorkbook()->setActiveSheetIndex(0);
         instance->setVisible(true);
         ASSERT_EQ(application().windows().size(), 1);
-        window = application().windows().front();
+        window = dynamic_cast<WorkbookWindow*>(application().windows().front());
     }
     void TearDown() override {
         if (instance) {
@@ -114,7 +114,7 @@ protected:
     WorkbookApplication& application() { return dynamic_cast<WorkbookApplication&>(*instance); }
 
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
-    WorkbookAutomation excel{Display::Windows, services};
+    WorkbookAutomation excel{WorkbookWindows(services)};
     std::shared_ptr<platform::ExcelApplication> instance;
     WorkbookWindow* window = nullptr;
 };
