@@ -125,6 +125,7 @@ options.headerOnce = m_options.headerOnce;
 options.sourceColumn = m_options.sourceColumn;
 options.fallbackEncoding = m_options.encoding;
 options.delimiter = m_options.delimiter;
+options.memberExtension = m_options.extension;
 BatchProgress progress(terminal());
 import::ImportOutcome outcome = import::RunImport(
     m_files, options, import::ImportParts{m_fileSystem, m_excel, progress, m_reporter, BatchStep::Import()});

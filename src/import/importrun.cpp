@@ -5,6 +5,7 @@
 #include "csv/sheetlimits.h"
 #include "import/encoding.h"
 #include "import/excelhelpers.h"
+#include "import/importinput.h"
 #include "import/joinedrows.h"
 
 #include <algorithm>
@@ -102,18 +103,18 @@ ImportOutcome RunImport(const QStringList& files, const ImportOptions& options, 
 
 class ImportRun::FileScope final {
 public:
-    explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {}
+    explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {
+        m_run.m_fileImported = false;
+    }
     ~FileScope() {
         m_run.m_outcome.files.push_back(
-            FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore, m_imported});
+            FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore, m_run.m_fileImported});
         m_run.m_trap.setFile(QString());
     }
     FileScope(const FileScope&) = delete;
     FileScope& operator=(const FileScope&) = delete;
 
     /// From now on failures name path.
-    /// Some of the file's rows, or all of none, have reached the workbook's way.
-    void setImported() { m_imported = true; }
     void setPath(const QString& path) {
         m_path = path;
         m_run.m_trap.setFile(path);
@@ -122,8 +123,31 @@ public:
 private:
     ImportRun& m_run;
     int m_failuresBefore;
-    bool m_imported = false;
     QString m_path;
+};
+
+class ImportRun::InputScope final {
+public:
+    /// A member names its failures and shows its name on the progress bar (at progressLine) while it is read.
+    InputScope(ImportRun& run, const ImportInput& input, int progressLine) : m_run(run) {
+        if (!input.member) {
+            return;
+        }
+        m_run.m_trap.step(progressLine, [&] { m_run.m_progress.setText(ProcessingText(input.shownPath())); });
+        m_listed = input.listed;
+        m_run.m_trap.setFile(input.shownPath());
+    }
+    ~InputScope() {
+        if (!m_listed.isNull()) {
+            m_run.m_trap.setFile(m_listed);
+        }
+    }
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+
+private:
+    ImportRun& m_run;
+    QString m_listed;
 };
 
 ImportRun::ImportRun(QStringList files, ImportOptions options, const ImportParts& parts)
@@ -223,29 +247,44 @@ void ImportRun::oneSheetMode() {
         if (!beginFile(scope, position, OneSheetFile, path)) {
             continue;
         }
-        std::vector<QString> pieces;
-        if (!m_trap.step(OneSheetFile.load, [&] { pieces = text.LoadFileText(path); })) {
+        std::vector<ImportInput> inputs;
+        if (!m_trap.step(OneSheetFile.load,
+                         [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
-        m_trap.step(JoinRows, [&] {
-            const csv::CsvLosses lost = rows.append(pieces, Stream(joined), path);
-            if (!lost.nothingKept()) {
-                scope.setImported();
+        for (const ImportInput& input : inputs) {
+            const InputScope inputScope(*this, input, OneSheetFile.progressText);
+            std::vector<QString> pieces;
+            if (!m_trap.step(OneSheetFile.load, [&] {
+                    const ReadableInput readable(input, m_temp);
+                    pieces = text.LoadFileText(readable.path());
+                })) {
+                continue;
             }
-            csv::ThrowOnLosses(FileNameOf(path), lost, rows.limits());
-        });
+            m_trap.step(JoinRows, [&] {
+                const csv::CsvLosses lost = rows.append(pieces, Stream(joined), input.shownPath());
+                m_fileImported = m_fileImported || !lost.nothingKept();
+                csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
+            });
+        }
     }
     m_trap.step(CloseJoined, [&] { Stream(joined).close(); });
 
     // The joined rows are written with commas; each file's first row is a header row, whatever it holds.
     const bool copied = copyInSource(OneSheetCopy, tempPath, platform::OpenOptions{',', rows.headerRows()});
+    if (!copied) {
+        for (FileOutcome& file : m_outcome.files) {
+            file.imported = false;
+        }
+    }
     m_trap.step(CreateTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
     m_trap.step(AddTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
-    const bool pasted = copied && m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
-    if (!pasted) {
-        for (FileOutcome& file : m_outcome.files) {
-            file.imported = false;
+    if (copied) {
+        m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
+        // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
+        if (m_options.headerOnce) {
+            m_trap.step(PasteJoined, [&] { Instance(m_target).makeActiveSheetATable(); });
         }
     }
     m_trap.step(SelectJoinedA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
@@ -272,59 +311,15 @@ void ImportRun::separateSheetMode() {
         if (!beginFile(scope, position, SeparateSheetFile, path)) {
             continue;
         }
-        std::vector<QString> pieces;
-        if (!m_trap.step(SeparateSheetFile.load, [&] { pieces = text.LoadFileText(path); })) {
+        std::vector<ImportInput> inputs;
+        if (!m_trap.step(SeparateSheetFile.load,
+                         [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
-
-        QString tempPath;
-        bool written = true;
-        if (m_options.sourceColumn) {
-            csv::CsvLosses lost;
-            written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                      m_trap.step(WriteCopy, [&] { lost = writeWithSourceColumn(pieces, tempPath, path); });
-            // What fits was written and still gets its sheet; only what was left out is told.
-            if (written) {
-                m_trap.step(WriteCopy,
-                            [&] { csv::ThrowOnLosses(FileNameOf(path), lost, csv::SheetLimits{}); });
-            }
-        } else {
-            for (std::size_t index = 0; index < pieces.size() && written; ++index) {
-                written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                          m_trap.step(WriteCopy, [&] {
-                              text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
-                          });
-            }
+        for (const ImportInput& input : inputs) {
+            const InputScope inputScope(*this, input, SeparateSheetFile.progressText);
+            importToOwnSheet(input, text);
         }
-
-        bool copied = false;
-        if (written) {
-            // Rows written anew behind a source column are written with commas under one header row.
-            copied = copyInSource(SeparateSheetCopy, tempPath,
-                                  m_options.sourceColumn
-                                      ? platform::OpenOptions{',', std::vector<qint64>{0}}
-                                      : platform::OpenOptions{m_options.delimiter, std::nullopt});
-            m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
-            m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
-        }
-
-        // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
-        // previous file's cells under this file's name.
-        if (copied) {
-            if (m_trap.test(RunningTargetTest, [&] { return IsExcelRunning(m_excel); })) {
-                m_trap.step(AttachTarget, [&] { m_target = m_excel.attach(); });
-            } else {
-                m_trap.step(CreateSheetTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
-                m_trap.step(AddSheetTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
-            }
-            m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
-            nameNewSheet(path);
-            if (m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); })) {
-                scope.setImported();
-            }
-            m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
-        }
-        m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
     }
     m_trap.step(ShowSheets, [&] {
         Instance(m_target).setVisible(true);
@@ -332,19 +327,78 @@ void ImportRun::separateSheetMode() {
     });
 }
 
+void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
+    using namespace ImportLine;
+    std::vector<QString> pieces;
+    if (!m_trap.step(SeparateSheetFile.load, [&] {
+            const ReadableInput readable(input, m_temp);
+            pieces = text.LoadFileText(readable.path());
+        })) {
+        return;
+    }
+
+    QString tempPath;
+    bool written = true;
+    csv::CsvLosses lost;
+    if (m_options.sourceColumn) {
+        written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                  m_trap.step(WriteCopy, [&] { lost = writeWithSourceColumn(pieces, tempPath, input); });
+        // What fits was written and still gets its sheet; only what was left out is told.
+        if (written) {
+            m_trap.step(WriteCopy, [&] { csv::ThrowOnLosses(input.fileName(), lost, csv::SheetLimits{}); });
+        }
+    } else {
+        for (std::size_t index = 0; index < pieces.size() && written; ++index) {
+            written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                      m_trap.step(WriteCopy, [&] {
+                          text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
+                      });
+        }
+    }
+
+    bool copied = false;
+    if (written) {
+        // Rows written anew behind a source column are written with commas under one header row.
+        copied =
+            copyInSource(SeparateSheetCopy, tempPath,
+                         m_options.sourceColumn ? platform::OpenOptions{',', std::vector<qint64>{0}}
+                                                : platform::OpenOptions{m_options.delimiter, std::nullopt});
+        m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
+        m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
+    }
+
+    // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
+    // previous file's cells under this file's name.
+    if (copied) {
+        if (m_trap.test(RunningTargetTest, [&] { return IsExcelRunning(m_excel); })) {
+            m_trap.step(AttachTarget, [&] { m_target = m_excel.attach(); });
+        } else {
+            m_trap.step(CreateSheetTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
+            m_trap.step(AddSheetTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
+        }
+        m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
+        nameNewSheet(input.fileName());
+        if (m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); })) {
+            m_fileImported = true;
+        }
+        m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+    }
+    m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
+}
+
 csv::CsvLosses ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                                const QString& path) {
+                                                const ImportInput& input) {
     const auto stream = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
     JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false, m_options.delimiter);
-    const csv::CsvLosses lost = rows.append(pieces, *stream, path);
+    const csv::CsvLosses lost = rows.append(pieces, *stream, input.shownPath());
     stream->close();
     return lost;
 }
 
-void ImportRun::nameNewSheet(const QString& path) {
+void ImportRun::nameNewSheet(const QString& fileName) {
     using namespace ImportLine;
     QString name;
-    m_trap.step(SheetName, [&] { name = SheetNameFromFile(FileNameOf(path)); });
+    m_trap.step(SheetName, [&] { name = SheetNameFromFile(fileName); });
     int failedTests = 0;
     for (;;) {
         const int failuresBefore = m_trap.failures();

@@ -2,6 +2,8 @@
 
 #include "base/failurereport.h"
 #include "csv/sheetlimits.h"
+#include "import/encoding.h"
+#include "import/importinput.h"
 #include "platform/errorbox.h"
 #include "platform/excel.h"
 #include "platform/filesystem.h"
@@ -131,6 +133,9 @@ struct ImportOptions {
     /// The codec (any name Qt's converter knows) for files without a byte-order mark that are not valid
     /// UTF-8; empty for Windows-1252.
     QString fallbackEncoding;
+    /// The members of a listed zip archive that are imported: those with this extension, as the folder
+    /// command takes its answer ("*" for every member).
+    QString memberExtension = QStringLiteral("csv");
     /// The delimiter of every file, or 0 to decide each file's own from its first rows.
     char delimiter = 0;
 };
@@ -192,6 +197,8 @@ public:
 private:
     /// Follows one file: the failures reported while it is handled are its own.
     class FileScope;
+    /// Follows one input of a listed file: a zip member's failures name the archive and the member.
+    class InputScope;
 
     void oneSheetMode();
     void separateSheetMode();
@@ -201,14 +208,17 @@ private:
     /// Opens tempPath in a new reading instance and copies its cells. @return true when they were copied.
     bool copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath,
                       const platform::OpenOptions& open);
-    void nameNewSheet(const QString& path);
-    /// Writes one file's rows to the temporary file as CSV, each behind its source column. @return what
+    /// Separate-sheet mode for one input: its temporary copy, its reading instance, its own sheet.
+    void importToOwnSheet(const ImportInput& input, Rftsfso& text);
+    void nameNewSheet(const QString& fileName);
+    /// Writes one input's rows to the temporary file as CSV, each behind its source column. @return what
     /// did not fit the sheet.
     csv::CsvLosses writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                         const QString& path);
+                                         const ImportInput& input);
     void discardHiddenInstances() noexcept;
 
     QStringList m_files;
+    bool m_fileImported = false;  ///< the file being handled reached the workbook's way
     ImportOptions m_options;
     platform::FileSystemObject& m_fileSystem;
     platform::ExcelAutomation& m_excel;
