@@ -2,7 +2,7 @@
 
 #include "base/nativepath.h"
 #include "csv/csvfield.h"
-#include "csv/csvsplitter.h"
+#include "csv/csvpipeline.h"
 #include "text/textdecoder.h"
 
 #include <string>
@@ -157,32 +157,24 @@ private:
     bool m_droppedFirstRow = false;
 };
 
-/// Feeds the pieces of one source through the splitter into sink, then the line break that follows it when
-/// sources are joined.
+/// Feeds the pieces of one source through the one splitting pipeline into sink.
 template <class Sink>
-void SplitSource(const std::vector<QString>& pieces, char delimiter, bool breakAfter, Sink& sink) {
-    csv::CsvSplitter<Sink> splitter(std::string_view(&delimiter, 1), sink);
-    for (const QString& piece : pieces) {
-        const QByteArray utf8 = piece.toUtf8();
-        splitter.feed(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-    }
-    // The line break after each source: it ends the source's last row, or is an empty row of its own after
-    // a source that ended with one. A quote left open ends here instead of taking the break as its text.
-    if (breakAfter && !splitter.inQuotedField()) {
-        splitter.feed("\r\n");
-    }
-    splitter.finish();
-}
-
-char DelimiterOf(const std::vector<QString>& pieces) {
-    csv::DelimiterSniffer sniffer;
-    for (const QString& piece : pieces) {
-        if (sniffer.feed(piece.toUtf8().toStdString())) {
-            return sniffer.delimiter();
-        }
-    }
-    sniffer.finish();
-    return sniffer.delimiter();
+void SplitSource(const std::vector<QString>& pieces, const csv::SplitPlan& plan, Sink& sink) {
+    auto piece = pieces.begin();
+    QByteArray utf8;
+    csv::SplitText(
+        [&]() -> std::string_view {
+            // An empty piece would read as the end of the text.
+            while (piece != pieces.end() && piece->isEmpty()) {
+                ++piece;
+            }
+            if (piece == pieces.end()) {
+                return {};
+            }
+            utf8 = (piece++)->toUtf8();
+            return std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        },
+        plan, sink);
 }
 
 }  // namespace
@@ -195,7 +187,7 @@ csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::
                                   const QString& source) {
     csv::SheetLimits room = m_limits;
     room.rows = qMax<qint64>(m_limits.rows - m_rowsUsed, 0);
-    const char delimiter = m_delimiter != 0 ? m_delimiter : DelimiterOf(pieces);
+    const csv::SplitPlan plan{m_delimiter, m_breakAfterEachSource};
     const qint64 firstRow = m_rowsUsed;
     bool droppedFirstRow = false;
 
@@ -204,10 +196,10 @@ csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::
     Fields fields(room, writer);
     if (m_shape.headerOnce || m_shape.sourceColumn) {
         RowShaper<Fields> shaper(fields, m_shape, source, m_firstHeader, m_firstSource);
-        SplitSource(pieces, delimiter, m_breakAfterEachSource, shaper);
+        SplitSource(pieces, plan, shaper);
         droppedFirstRow = shaper.droppedFirstRow();
     } else {
-        SplitSource(pieces, delimiter, m_breakAfterEachSource, fields);
+        SplitSource(pieces, plan, fields);
     }
     m_firstSource = false;
     writer.flush();

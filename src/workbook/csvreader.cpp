@@ -3,7 +3,7 @@
 #include "celltyping.h"
 #include "columnkinds.h"
 
-#include "csv/csvsplitter.h"
+#include "csv/csvpipeline.h"
 #include "text/regularfile.h"
 #include "text/textdecoder.h"
 #include "text/textencoding.h"
@@ -56,31 +56,12 @@ CsvContent ReadCsvFile(const QString& path, const CsvReadOptions& options) {
         text::DecideEncoding(file, text::EncodingRule::MarkElseUtf8WhenValid);
     text::TextReader reader(file, encoding, options.chunkBytes);
 
-    // The first rows decide the delimiter; the text read until then is held and split once it is known.
-    csv::DelimiterSniffer sniffer;
-    std::string held;
-    std::string_view piece = reader.nextUtf8();
-    if (options.delimiter == 0) {
-        while (!piece.empty() && !sniffer.feed(piece)) {
-            held.append(piece);
-            piece = reader.nextUtf8();
-        }
-        if (piece.empty()) {
-            sniffer.finish();
-        }
-    }
-
     CsvContent content;
     content.encoding = encoding.encoding;
-    content.delimiter = options.delimiter != 0 ? options.delimiter : sniffer.delimiter();
     TypedCells cells(options.headerRows);
     csv::LimitedFields<TypedCells> sheet(options.limits, cells);
-    csv::CsvSplitter<csv::LimitedFields<TypedCells>> splitter(std::string_view(&content.delimiter, 1), sheet);
-    splitter.feed(held);
-    for (; !piece.empty(); piece = reader.nextUtf8()) {
-        splitter.feed(piece);
-    }
-    splitter.finish();
+    content.delimiter = csv::SplitText([&reader] { return reader.nextUtf8(); },
+                                       csv::SplitPlan{options.delimiter, false}, sheet);
     content.cells = cells.finish();
     content.losses = sheet.losses();
     return content;

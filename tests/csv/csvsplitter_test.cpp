@@ -1,5 +1,7 @@
 #include "csv/csvsplitter.h"
 
+#include "csv/recordingsink.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,19 +10,6 @@
 
 namespace quillbrook::csv {
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-/// Keeps every field of every row as the splitter hands it over.
-struct RecordingSink {
-    Rows rows;
-    std::vector<std::string> row;
-    std::string field;
-
-    void addText(const char* data, std::size_t size) { field.append(data, size); }
-    void endField(char) { row.push_back(std::exchange(field, {})); }
-    void endRow() { rows.push_back(std::exchange(row, {})); }
-};
 
 /// Feeds text in pieces of pieceBytes, so that no rule may depend on where a piece ends.
 Rows split(std::string_view text, char delimiter, std::size_t pieceBytes) {
