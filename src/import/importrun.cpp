@@ -7,6 +7,7 @@
 #include "import/excelhelpers.h"
 #include "import/importinput.h"
 #include "import/joinedrows.h"
+#include "text/characters.h"
 
 #include <climits>
 #include <utility>
@@ -64,6 +65,27 @@ double ProgressValue(int position, int count) {
 
 QString ProcessingText(const QString& path) {
     return QStringLiteral("Processing: ") + base::ShownPath(FileNameOf(path));
+}
+
+QString RealignedFileText() {
+    return QStringLiteral("columns differ from the first file's; aligned by header");
+}
+
+QString RealignedFilesNotice(const QStringList& files) {
+    QStringList shown;
+    for (const QString& file : files) {
+        shown << base::ShownPath(file);
+    }
+    return QStringLiteral(
+               "The columns of these files differ from the first file's and were aligned by "
+               "header:\n") +
+           shown.join(QLatin1Char('\n'));
+}
+
+QString ContinuationSheetName(const QString& name, int number) {
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    // A sheet name holds 31 characters at most: the suffix stays whole.
+    return text::LeftWholeCharacters(name, qMax<qsizetype>(31 - suffix.size(), 0)) + suffix;
 }
 
 QString FileNameOf(const QString& path) {
@@ -219,15 +241,27 @@ bool ImportRun::copyInSource(const ImportLine::CopySteps& lines, const QString& 
 
 void ImportRun::oneSheetMode() {
     using namespace ImportLine;
-    QString tempPath;
-    std::unique_ptr<TextStream> joined;
-    m_trap.step(JoinedPath, [&] { tempPath = m_temp.filePath(); });
+    // With aligned columns the header row is known only after the last file: each sheet's rows wait in a
+    // file of their own until then.
+    std::vector<JoinedSheet> sheets(1);
+    m_trap.step(JoinedPath, [&] { sheets.front() = newJoinedSheet(1); });
     // UTF-8 with its mark holds every character of every source, whatever its encoding was.
-    m_trap.step(OpenJoined,
-                [&] { joined = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
+    m_trap.step(OpenJoined, [&] {
+        sheets.front().rows =
+            m_fileSystem.openTextFile(sheets.front().rowsPath, IoMode::ForWriting, TextFormat::Utf8);
+    });
 
     Rftsfso text(m_fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn});
+    JoinedRows rows(csv::SheetLimits{},
+                    RowShape{m_options.headerOnce, m_options.sourceColumn, m_options.alignColumns});
+    if (m_options.continueSheets) {
+        rows.continueOnNewSheets([&]() -> TextStream& {
+            JoinedSheet sheet = newJoinedSheet(static_cast<int>(sheets.size()) + 1);
+            sheet.rows = m_fileSystem.openTextFile(sheet.rowsPath, IoMode::ForWriting, TextFormat::Utf8);
+            sheets.push_back(std::move(sheet));
+            return *sheets.back().rows;
+        });
+    }
     int count = 0;
     m_trap.step(JoinedCount, [&] { count = static_cast<int>(m_files.size()); });
     for (int position = 1; position <= count; ++position) {
@@ -251,22 +285,53 @@ void ImportRun::oneSheetMode() {
                 continue;
             }
             m_trap.step(JoinRows, [&] {
-                csv::ThrowOnLosses(input.fileName(), rows.append(pieces, Stream(joined), input.shownPath()),
-                                   rows.limits());
+                const csv::CsvLosses lost =
+                    rows.append(pieces, Stream(sheets.front().rows), input.shownPath());
+                if (rows.lastSourceRealigned()) {
+                    m_outcome.realignedFiles << input.shownPath();
+                }
+                csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
             });
         }
     }
-    m_trap.step(CloseJoined, [&] { Stream(joined).close(); });
+    m_trap.step(CloseJoined, [&] {
+        for (JoinedSheet& sheet : sheets) {
+            Stream(sheet.rows).close();
+            if (m_options.alignColumns) {
+                writeAlignedTable(rows, sheet.rowsPath, sheet.path);
+            }
+        }
+    });
 
-    const bool copied = copyInSource(OneSheetCopy, tempPath);
+    // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
+    const bool table = m_options.headerOnce || m_options.alignColumns;
+    const bool copied = copyInSource(OneSheetCopy, sheets.front().path);
     m_trap.step(CreateTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
     m_trap.step(AddTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
     if (copied) {
         m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
-        // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
-        if (m_options.headerOnce) {
+        if (table) {
             m_trap.step(PasteJoined, [&] { Instance(m_target).makeActiveSheetATable(); });
+        }
+    }
+    if (sheets.size() > 1) {
+        QString firstName;
+        m_trap.step(SheetName, [&] { firstName = Instance(m_target).sheetName(1); });
+        for (std::size_t index = 1; index < sheets.size(); ++index) {
+            m_trap.step(QuitSource, [&] { Instance(m_source).quit(); });
+            if (!copyInSource(OneSheetCopy, sheets[index].path)) {
+                continue;
+            }
+            m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
+            m_trap.step(NameSheet, [&] {
+                Instance(m_target).setActiveSheetName(
+                    ContinuationSheetName(firstName, static_cast<int>(index) + 1));
+            });
+            m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
+            if (table) {
+                m_trap.step(PasteJoined, [&] { Instance(m_target).makeActiveSheetATable(); });
+            }
         }
     }
     m_trap.step(SelectJoinedA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
@@ -277,13 +342,52 @@ void ImportRun::oneSheetMode() {
 
     m_trap.step(QuitSource, [&] { Instance(m_source).quit(); });
     m_trap.step(RestoreSourceAlerts, [&] { Instance(m_source).setDisplayAlerts(true); });
-    m_trap.step(DeleteJoined, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
+    m_trap.step(DeleteJoined, [&] {
+        for (const JoinedSheet& sheet : sheets) {
+            if (sheet.rowsPath != sheet.path) {
+                DeleteTempFile(m_progress, m_fileSystem, sheet.rowsPath);
+            }
+            DeleteTempFile(m_progress, m_fileSystem, sheet.path);
+        }
+    });
+}
+
+ImportRun::JoinedSheet ImportRun::newJoinedSheet(int number) {
+    JoinedSheet sheet;
+    // The first sheet's file keeps the name it always had; the names of the others hold a space, which no
+    // name the run gives a listed file's copy does.
+    sheet.path =
+        number == 1 ? m_temp.filePath() : m_temp.filePath(QStringLiteral("sheet %1.csv").arg(number));
+    sheet.rowsPath =
+        m_options.alignColumns ? m_temp.filePath(QStringLiteral("rows %1.csv").arg(number)) : sheet.path;
+    return sheet;
+}
+
+void ImportRun::writeAlignedTable(const JoinedRows& rows, const QString& bodyPath,
+                                  const QString& joinedPath) {
+    const auto body = m_fileSystem.openAsTextStream(bodyPath, TextFormat::Utf8);
+    const auto joined = m_fileSystem.openTextFile(joinedPath, IoMode::ForWriting, TextFormat::Utf8);
+    joined->write(rows.alignedHeaderLine());
+    constexpr qsizetype BlockCharacters = qsizetype{1} << 20;
+    while (!body->atEndOfStream()) {
+        QString block = body->read(BlockCharacters);
+        // Each write is encoded on its own: a pair of surrogates must not be split between two.
+        if (!block.isEmpty() && block.back().isHighSurrogate() && !body->atEndOfStream()) {
+            block += body->read(1);
+        }
+        joined->write(block);
+    }
+    body->close();
+    joined->close();
 }
 
 void ImportRun::separateSheetMode() {
     using namespace ImportLine;
-    // Rows with a source column are written anew as UTF-8, so they are read as text first.
-    Rftsfso text(m_fileSystem, m_options.sourceColumn ? UnmarkedText::Utf8WhenValid : UnmarkedText::Bytes,
+    // Rows with a source column, or that may continue on further sheets, are written anew as UTF-8, so they
+    // are read as text first.
+    Rftsfso text(m_fileSystem,
+                 m_options.sourceColumn || m_options.continueSheets ? UnmarkedText::Utf8WhenValid
+                                                                    : UnmarkedText::Bytes,
                  m_options.fallbackEncoding);
     int count = 0;
     m_trap.step(SheetCount, [&] { count = static_cast<int>(m_files.size()); });
@@ -320,10 +424,11 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
     }
 
     QString tempPath;
+    QStringList continuations;
     bool written = true;
-    if (m_options.sourceColumn) {
+    if (m_options.sourceColumn || m_options.continueSheets) {
         written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
-                  m_trap.step(WriteCopy, [&] { writeWithSourceColumn(pieces, tempPath, input); });
+                  m_trap.step(WriteCopy, [&] { continuations = writeRewritten(pieces, tempPath, input); });
     } else {
         for (std::size_t index = 0; index < pieces.size() && written; ++index) {
             written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
@@ -350,23 +455,60 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
             m_trap.step(AddSheetTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
         }
         m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
-        nameNewSheet(input.fileName());
+        const QString name = nameNewSheet(input.fileName());
         m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
         m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+        for (qsizetype index = 0; index < continuations.size(); ++index) {
+            importContinuation(continuations[index],
+                               ContinuationSheetName(name, static_cast<int>(index) + 2));
+        }
     }
-    m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
+    m_trap.step(DeleteCopy, [&] {
+        DeleteTempFile(m_progress, m_fileSystem, tempPath);
+        for (const QString& path : continuations) {
+            DeleteTempFile(m_progress, m_fileSystem, path);
+        }
+    });
 }
 
-void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+void ImportRun::importContinuation(const QString& tempPath, const QString& sheetName) {
+    using namespace ImportLine;
+    const bool copied = copyInSource(SeparateSheetCopy, tempPath);
+    m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
+    m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
+    if (!copied) {
+        return;
+    }
+    m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
+    m_trap.step(NameSheet, [&] { Instance(m_target).setActiveSheetName(sheetName); });
+    m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
+    m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+}
+
+QStringList ImportRun::writeRewritten(const std::vector<QString>& pieces, const QString& tempPath,
                                       const ImportInput& input) {
-    const auto stream = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
-    const csv::CsvLosses lost = rows.append(pieces, *stream, input.shownPath());
-    stream->close();
+    std::vector<std::unique_ptr<TextStream>> streams;
+    QStringList continuations;
+    streams.push_back(m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8));
+    JoinedRows rows(csv::SheetLimits{}, RowShape{false, m_options.sourceColumn}, false);
+    if (m_options.continueSheets) {
+        rows.continueOnNewSheets([&]() -> TextStream& {
+            continuations << m_temp.filePath(
+                QStringLiteral("%1 (%2).csv").arg(input.fileName()).arg(continuations.size() + 2));
+            streams.push_back(
+                m_fileSystem.openTextFile(continuations.back(), IoMode::ForWriting, TextFormat::Utf8));
+            return *streams.back();
+        });
+    }
+    const csv::CsvLosses lost = rows.append(pieces, *streams.front(), input.shownPath());
+    for (const auto& stream : streams) {
+        stream->close();
+    }
     csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
+    return continuations;
 }
 
-void ImportRun::nameNewSheet(const QString& fileName) {
+QString ImportRun::nameNewSheet(const QString& fileName) {
     using namespace ImportLine;
     QString name;
     m_trap.step(SheetName, [&] { name = SheetNameFromFile(fileName); });
@@ -391,6 +533,7 @@ void ImportRun::nameNewSheet(const QString& fileName) {
     }
     // A refused name leaves the sheet with the name the workbook gave it; the paste still follows.
     m_trap.step(NameSheet, [&] { Instance(m_target).setActiveSheetName(name); });
+    return name;
 }
 
 }  // namespace quillbrook::import
