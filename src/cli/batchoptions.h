@@ -19,6 +19,7 @@ struct BatchOptions {
     bool sourceColumn = false;    ///< a first column naming each row's file
     bool alignColumns = false;    ///< one-sheet mode: values under their own header name
     bool continueSheets = false;  ///< rows past a sheet's last row go on in new sheets
+    char delimiter = 0;           ///< every file's delimiter, or 0 (auto) to decide each file's own
     bool verbose = false;         ///< diagnostics name the handler and line as well
     bool list = false;            ///< print the collected paths and import nothing
     bool help = false;
@@ -37,7 +38,8 @@ inline constexpr auto StandardOutput = "-";
 /**
  * Parses the arguments after the program name. A mode and -o are required unless --list is given;
  * --help wins over everything else. "--" ends the options, so a path may start with "-". --encoding must
- * name an encoding Qt's converter knows; --header-once, --align-columns and "-o -" need --one-sheet.
+ * name an encoding Qt's converter knows; --delimiter takes one ASCII character, "tab" or "auto";
+ * --header-once, --align-columns, "-o -" and a .csv output need --one-sheet.
  */
 BatchParse ParseBatchArguments(const QStringList& arguments);
 

@@ -81,7 +81,9 @@ QString SheetNameFromFile(const QString& fileName) {
 bool SheetExists(const platform::ExcelApplication& workbook, const QString& name) {
     const int total = workbook.sheetCount();
     for (int index = 1; index <= total; ++index) {
-        if (workbook.sheetName(index) == name) {
+        // The workbook refuses a name that differs from a sheet's only in letter case, so such a name is
+        // taken too.
+        if (workbook.sheetName(index).compare(name, Qt::CaseInsensitive) == 0) {
             return true;
         }
     }

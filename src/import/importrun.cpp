@@ -9,7 +9,9 @@
 #include "import/joinedrows.h"
 #include "text/characters.h"
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,10 @@ bool IsImportRunning() {
     return g_running;
 }
 
+bool ImportOutcome::anyImported() const {
+    return std::any_of(files.begin(), files.end(), [](const FileOutcome& file) { return file.imported; });
+}
+
 ImportOutcome RunImport(const QStringList& files, const ImportOptions& options, const ImportParts& parts) {
     if (g_running) {
         return {};
@@ -119,9 +125,12 @@ ImportOutcome RunImport(const QStringList& files, const ImportOptions& options, 
 
 class ImportRun::FileScope final {
 public:
-    explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {}
+    explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {
+        m_run.m_fileImported = false;
+    }
     ~FileScope() {
-        m_run.m_outcome.files.push_back(FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore});
+        m_run.m_outcome.files.push_back(
+            FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore, m_run.m_fileImported});
         m_run.m_trap.setFile(QString());
     }
     FileScope(const FileScope&) = delete;
@@ -227,11 +236,12 @@ bool ImportRun::beginFile(FileScope& scope, int position, const ImportLine::File
     return pathRead;
 }
 
-bool ImportRun::copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath) {
+bool ImportRun::copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath,
+                             const platform::OpenOptions& open) {
     bool copied = false;
     m_trap.step(lines.create, [&] { m_source = m_excel.create(); });
     m_trap.step(lines.alertsOff, [&] { Instance(m_source).setDisplayAlerts(false); });
-    m_trap.step(lines.open, [&] { Instance(m_source).openWorkbook(tempPath); });
+    m_trap.step(lines.open, [&] { Instance(m_source).openWorkbook(tempPath, open); });
     m_trap.step(lines.copy, [&] {
         Instance(m_source).copyUsedRange();
         copied = true;
@@ -253,7 +263,8 @@ void ImportRun::oneSheetMode() {
 
     Rftsfso text(m_fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
     JoinedRows rows(csv::SheetLimits{},
-                    RowShape{m_options.headerOnce, m_options.sourceColumn, m_options.alignColumns});
+                    RowShape{m_options.headerOnce, m_options.sourceColumn, m_options.alignColumns}, true,
+                    m_options.delimiter);
     if (m_options.continueSheets) {
         rows.continueOnNewSheets([&]() -> TextStream& {
             JoinedSheet sheet = newJoinedSheet(static_cast<int>(sheets.size()) + 1);
@@ -290,6 +301,7 @@ void ImportRun::oneSheetMode() {
                 if (rows.lastSourceRealigned()) {
                     m_outcome.realignedFiles << input.shownPath();
                 }
+                m_fileImported = m_fileImported || !lost.nothingKept();
                 csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
             });
         }
@@ -305,7 +317,20 @@ void ImportRun::oneSheetMode() {
 
     // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
     const bool table = m_options.headerOnce || m_options.alignColumns;
-    const bool copied = copyInSource(OneSheetCopy, sheets.front().path);
+    // The joined rows are written with commas; each file's first row is a header row, whatever it holds.
+    // A table's sheets, the continuing ones too, start with its one header row.
+    platform::OpenOptions open{',', rows.headerRows()};
+    if (m_options.alignColumns || (m_options.continueSheets && m_options.headerOnce)) {
+        open.headerRows = std::vector<qint64>{0};
+    } else if (m_options.continueSheets) {
+        open.headerRows = std::nullopt;
+    }
+    const bool copied = copyInSource(OneSheetCopy, sheets.front().path, open);
+    if (!copied) {
+        for (FileOutcome& file : m_outcome.files) {
+            file.imported = false;
+        }
+    }
     m_trap.step(CreateTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
     m_trap.step(AddTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
@@ -320,7 +345,7 @@ void ImportRun::oneSheetMode() {
         m_trap.step(SheetName, [&] { firstName = Instance(m_target).sheetName(1); });
         for (std::size_t index = 1; index < sheets.size(); ++index) {
             m_trap.step(QuitSource, [&] { Instance(m_source).quit(); });
-            if (!copyInSource(OneSheetCopy, sheets[index].path)) {
+            if (!copyInSource(OneSheetCopy, sheets[index].path, open)) {
                 continue;
             }
             m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
@@ -426,9 +451,15 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
     QString tempPath;
     QStringList continuations;
     bool written = true;
+    csv::CsvLosses lost;
     if (m_options.sourceColumn || m_options.continueSheets) {
-        written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
-                  m_trap.step(WriteCopy, [&] { continuations = writeRewritten(pieces, tempPath, input); });
+        written = m_trap.step(CopyPath, [&] {
+            tempPath = m_temp.filePath(input.fileName());
+        }) && m_trap.step(WriteCopy, [&] { lost = writeRewritten(pieces, tempPath, input, continuations); });
+        // What fits was written and still gets its sheet; only what was left out is told.
+        if (written) {
+            m_trap.step(WriteCopy, [&] { csv::ThrowOnLosses(input.fileName(), lost, csv::SheetLimits{}); });
+        }
     } else {
         for (std::size_t index = 0; index < pieces.size() && written; ++index) {
             written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
@@ -440,7 +471,12 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
 
     bool copied = false;
     if (written) {
-        copied = copyInSource(SeparateSheetCopy, tempPath);
+        // Rows written anew behind a source column are written with commas under one header row.
+        copied = copyInSource(SeparateSheetCopy, tempPath,
+                              m_options.sourceColumn ? platform::OpenOptions{',', std::vector<qint64>{0}}
+                              : m_options.continueSheets
+                                  ? platform::OpenOptions{',', std::nullopt}
+                                  : platform::OpenOptions{m_options.delimiter, std::nullopt});
         m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
         m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
     }
@@ -456,7 +492,9 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
         }
         m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
         const QString name = nameNewSheet(input.fileName());
-        m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
+        if (m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); })) {
+            m_fileImported = true;
+        }
         m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
         for (qsizetype index = 0; index < continuations.size(); ++index) {
             importContinuation(continuations[index],
@@ -473,7 +511,8 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
 
 void ImportRun::importContinuation(const QString& tempPath, const QString& sheetName) {
     using namespace ImportLine;
-    const bool copied = copyInSource(SeparateSheetCopy, tempPath);
+    // A continuing sheet starts with rows, not with a header row.
+    const bool copied = copyInSource(SeparateSheetCopy, tempPath, platform::OpenOptions{',', std::nullopt});
     m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
     m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
     if (!copied) {
@@ -485,12 +524,11 @@ void ImportRun::importContinuation(const QString& tempPath, const QString& sheet
     m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
 }
 
-QStringList ImportRun::writeRewritten(const std::vector<QString>& pieces, const QString& tempPath,
-                                      const ImportInput& input) {
+csv::CsvLosses ImportRun::writeRewritten(const std::vector<QString>& pieces, const QString& tempPath,
+                                         const ImportInput& input, QStringList& continuations) {
     std::vector<std::unique_ptr<TextStream>> streams;
-    QStringList continuations;
     streams.push_back(m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8));
-    JoinedRows rows(csv::SheetLimits{}, RowShape{false, m_options.sourceColumn}, false);
+    JoinedRows rows(csv::SheetLimits{}, RowShape{false, m_options.sourceColumn}, false, m_options.delimiter);
     if (m_options.continueSheets) {
         rows.continueOnNewSheets([&]() -> TextStream& {
             continuations << m_temp.filePath(
@@ -504,8 +542,7 @@ QStringList ImportRun::writeRewritten(const std::vector<QString>& pieces, const 
     for (const auto& stream : streams) {
         stream->close();
     }
-    csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
-    return continuations;
+    return lost;
 }
 
 QString ImportRun::nameNewSheet(const QString& fileName) {

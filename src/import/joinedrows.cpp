@@ -150,6 +150,9 @@ public:
         m_sink.endField(ending);
     }
 
+    /// Whether the source's first row was left out as a repeated header.
+    bool droppedFirstRow() const { return m_droppedFirstRow; }
+
     void endRow() {
         if (m_holdingFirstRow) {
             m_holdingFirstRow = false;
@@ -182,6 +185,7 @@ private:
         if (m_firstSource) {
             m_firstHeader = m_fields;
         } else if (m_fields == m_firstHeader) {
+            m_droppedFirstRow = true;
             return;
         }
         for (const std::string& field : m_fields) {
@@ -202,6 +206,7 @@ private:
     std::string m_field;
     bool m_rowStarted = false;
     bool m_atFirstRow = true;
+    bool m_droppedFirstRow = false;
 };
 
 /**
@@ -397,7 +402,9 @@ csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::
                                   const QString& source) {
     csv::SheetLimits room = m_limits;
     room.rows = qMax<qint64>(m_limits.rows - m_rowsUsed, 0);
-    const char delimiter = DelimiterOf(pieces);
+    const char delimiter = m_delimiter != 0 ? m_delimiter : DelimiterOf(pieces);
+    const qint64 firstRow = m_rowsUsed;
+    bool droppedFirstRow = false;
 
     std::optional<SheetBreak> sheets;
     if (m_nextSheet) {
@@ -420,6 +427,7 @@ csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::
     } else if (m_shape.headerOnce || m_shape.sourceColumn) {
         RowShaper<Fields> shaper(fields, m_shape, source, m_firstHeader, m_firstSource);
         SplitSource(pieces, delimiter, m_breakAfterEachSource, shaper);
+        droppedFirstRow = shaper.droppedFirstRow();
     } else {
         SplitSource(pieces, delimiter, m_breakAfterEachSource, fields);
     }
@@ -429,6 +437,9 @@ csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::
         m_current = &writer.out();
     } else {
         m_rowsUsed += qMin(fields.rows(), room.rows);
+        if (m_rowsUsed > firstRow && !droppedFirstRow && !m_shape.alignColumns) {
+            m_headerRows.push_back(firstRow);
+        }
     }
     return fields.losses();
 }
