@@ -26,7 +26,7 @@ _quillbrook_import() {
     esac
     if [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W '--one-sheet --separate-sheets -o --output --ext --encoding --delimiter --header-once
-            --source-column --list -v --verbose -h --help' -- "$current"))
+            --align-columns --continue-sheets --source-column --list -v --verbose -h --help' -- "$current"))
         return
     fi
     COMPREPLY=($(compgen -f -- "$current"))

@@ -123,6 +123,8 @@ import::ImportOutcome BatchRun::importFiles(){import::ImportOptions options;
 options.mode = m_options.mode.value_or(import::ImportMode::OneSheet);
 options.headerOnce = m_options.headerOnce;
 options.sourceColumn = m_options.sourceColumn;
+options.alignColumns = m_options.alignColumns;
+options.continueSheets = m_options.continueSheets;
 options.fallbackEncoding = m_options.encoding;
 options.delimiter = m_options.delimiter;
 options.memberExtension = m_options.extension;
@@ -130,6 +132,10 @@ BatchProgress progress(terminal());
 import::ImportOutcome outcome = import::RunImport(
     m_files, options, import::ImportParts{m_fileSystem, m_excel, progress, m_reporter, BatchStep::Import()});
 ClearStatusLine(terminal());
+// Told, not failed: the values are all there, under their own names.
+for (const QString& file : outcome.realignedFiles) {
+    m_reporter.tell(file, import::RealignedFileText());
+}
 return outcome;
 }  // namespace quillbrook::cli
 

@@ -78,6 +78,9 @@ QString CheckComplete(const BatchOptions& options) {
         if (options.headerOnce) {
             return QStringLiteral("--header-once needs --one-sheet");
         }
+        if (options.alignColumns) {
+            return QStringLiteral("--align-columns needs --one-sheet");
+        }
         // A .csv file holds one sheet: the other files' sheets would be lost.
         if (options.output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
             return QStringLiteral("--separate-sheets needs an .xlsx OUTPUT: ") + options.output;
@@ -142,6 +145,10 @@ BatchParse ParseBatchArguments(const QStringList& arguments) {
             }
         } else if (argument == QStringLiteral("--header-once")) {
             options.headerOnce = true;
+        } else if (argument == QStringLiteral("--continue-sheets")) {
+            options.continueSheets = true;
+        } else if (argument == QStringLiteral("--align-columns")) {
+            options.alignColumns = true;
         } else if (argument == QStringLiteral("--source-column")) {
             options.sourceColumn = true;
         } else if (argument == QStringLiteral("--verbose") || argument == QStringLiteral("-v")) {
@@ -177,6 +184,12 @@ QString BatchUsageText() {
         "                     each file's own from its first rows: comma, tab, semicolon or |\n"
         "  --header-once      with --one-sheet, leave out a file's first row when it equals the first\n"
         "                     file's first row\n"
+        "  --align-columns    with --one-sheet, one table whose header row is every file's header names\n"
+        "                     in first-seen order, each value under its own name (names trimmed of\n"
+        "                     spaces; a name repeated within a file matched by position)\n"
+        "  --continue-sheets  rows past a sheet's 1,048,576th go on in new sheets named after it, \"Sheet1\n"
+        "                     (2)\", \"Sheet1 (3)\"..., under the header row again with --header-once or\n"
+        "                     --align-columns, instead of being left out\n"
         "  --source-column    put a first column \"Source\" holding each row's file; a file's first row\n"
         "                     is taken as its header row\n"
         "  --list             print the collected paths, one a line, and import nothing\n"

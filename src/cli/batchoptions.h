@@ -14,12 +14,14 @@ struct BatchOptions {
     std::optional<import::ImportMode> mode;  ///< none until --one-sheet or --separate-sheets
     QString output;                          ///< .xlsx, .csv for the active sheet, or "-" (standard output)
     QString extension = QStringLiteral("csv");  ///< what folders are searched for; "*" takes every file
-    QString encoding;           ///< for files without a mark that are not UTF-8; empty for Windows-1252
-    bool headerOnce = false;    ///< one-sheet mode: a first row equal to the first file's is left out
-    bool sourceColumn = false;  ///< a first column naming each row's file
-    char delimiter = 0;         ///< every file's delimiter, or 0 (auto) to decide each file's own
-    bool verbose = false;       ///< diagnostics name the handler and line as well
-    bool list = false;          ///< print the collected paths and import nothing
+    QString encoding;             ///< for files without a mark that are not UTF-8; empty for Windows-1252
+    bool headerOnce = false;      ///< one-sheet mode: a first row equal to the first file's is left out
+    bool sourceColumn = false;    ///< a first column naming each row's file
+    bool alignColumns = false;    ///< one-sheet mode: values under their own header name
+    bool continueSheets = false;  ///< rows past a sheet's last row go on in new sheets
+    char delimiter = 0;           ///< every file's delimiter, or 0 (auto) to decide each file's own
+    bool verbose = false;         ///< diagnostics name the handler and line as well
+    bool list = false;            ///< print the collected paths and import nothing
     bool help = false;
     QStringList paths;  ///< files and folders, in the order given
 };
@@ -37,7 +39,7 @@ inline constexpr auto StandardOutput = "-";
  * Parses the arguments after the program name. A mode and -o are required unless --list is given;
  * --help wins over everything else. "--" ends the options, so a path may start with "-". --encoding must
  * name an encoding Qt's converter knows; --delimiter takes one ASCII character, "tab" or "auto";
- * --header-once, "-o -" and a .csv output need --one-sheet.
+ * --header-once, --align-columns, "-o -" and a .csv output need --one-sheet.
  */
 BatchParse ParseBatchArguments(const QStringList& arguments);
 

@@ -7,6 +7,7 @@
 #include "import/excelhelpers.h"
 #include "import/importinput.h"
 #include "import/joinedrows.h"
+#include "text/characters.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,6 +67,27 @@ double ProgressValue(int position, int count) {
 
 QString ProcessingText(const QString& path) {
     return QStringLiteral("Processing: ") + base::ShownPath(FileNameOf(path));
+}
+
+QString RealignedFileText() {
+    return QStringLiteral("columns differ from the first file's; aligned by header");
+}
+
+QString RealignedFilesNotice(const QStringList& files) {
+    QStringList shown;
+    for (const QString& file : files) {
+        shown << base::ShownPath(file);
+    }
+    return QStringLiteral(
+               "The columns of these files differ from the first file's and were aligned by "
+               "header:\n") +
+           shown.join(QLatin1Char('\n'));
+}
+
+QString ContinuationSheetName(const QString& name, int number) {
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    // A sheet name holds 31 characters at most: the suffix stays whole.
+    return text::LeftWholeCharacters(name, qMax<qsizetype>(31 - suffix.size(), 0)) + suffix;
 }
 
 QString FileNameOf(const QString& path) {
@@ -229,16 +251,28 @@ bool ImportRun::copyInSource(const ImportLine::CopySteps& lines, const QString& 
 
 void ImportRun::oneSheetMode() {
     using namespace ImportLine;
-    QString tempPath;
-    std::unique_ptr<TextStream> joined;
-    m_trap.step(JoinedPath, [&] { tempPath = m_temp.filePath(); });
+    // With aligned columns the header row is known only after the last file: each sheet's rows wait in a
+    // file of their own until then.
+    std::vector<JoinedSheet> sheets(1);
+    m_trap.step(JoinedPath, [&] { sheets.front() = newJoinedSheet(1); });
     // UTF-8 with its mark holds every character of every source, whatever its encoding was.
-    m_trap.step(OpenJoined,
-                [&] { joined = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
+    m_trap.step(OpenJoined, [&] {
+        sheets.front().rows =
+            m_fileSystem.openTextFile(sheets.front().rowsPath, IoMode::ForWriting, TextFormat::Utf8);
+    });
 
     Rftsfso text(m_fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn}, true,
+    JoinedRows rows(csv::SheetLimits{},
+                    RowShape{m_options.headerOnce, m_options.sourceColumn, m_options.alignColumns}, true,
                     m_options.delimiter);
+    if (m_options.continueSheets) {
+        rows.continueOnNewSheets([&]() -> TextStream& {
+            JoinedSheet sheet = newJoinedSheet(static_cast<int>(sheets.size()) + 1);
+            sheet.rows = m_fileSystem.openTextFile(sheet.rowsPath, IoMode::ForWriting, TextFormat::Utf8);
+            sheets.push_back(std::move(sheet));
+            return *sheets.back().rows;
+        });
+    }
     int count = 0;
     m_trap.step(JoinedCount, [&] { count = static_cast<int>(m_files.size()); });
     for (int position = 1; position <= count; ++position) {
@@ -262,16 +296,36 @@ void ImportRun::oneSheetMode() {
                 continue;
             }
             m_trap.step(JoinRows, [&] {
-                const csv::CsvLosses lost = rows.append(pieces, Stream(joined), input.shownPath());
+                const csv::CsvLosses lost =
+                    rows.append(pieces, Stream(sheets.front().rows), input.shownPath());
+                if (rows.lastSourceRealigned()) {
+                    m_outcome.realignedFiles << input.shownPath();
+                }
                 m_fileImported = m_fileImported || !lost.nothingKept();
                 csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
             });
         }
     }
-    m_trap.step(CloseJoined, [&] { Stream(joined).close(); });
+    m_trap.step(CloseJoined, [&] {
+        for (JoinedSheet& sheet : sheets) {
+            Stream(sheet.rows).close();
+            if (m_options.alignColumns) {
+                writeAlignedTable(rows, sheet.rowsPath, sheet.path);
+            }
+        }
+    });
 
+    // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
+    const bool table = m_options.headerOnce || m_options.alignColumns;
     // The joined rows are written with commas; each file's first row is a header row, whatever it holds.
-    const bool copied = copyInSource(OneSheetCopy, tempPath, platform::OpenOptions{',', rows.headerRows()});
+    // A table's sheets, the continuing ones too, start with its one header row.
+    platform::OpenOptions open{',', rows.headerRows()};
+    if (m_options.alignColumns || (m_options.continueSheets && m_options.headerOnce)) {
+        open.headerRows = std::vector<qint64>{0};
+    } else if (m_options.continueSheets) {
+        open.headerRows = std::nullopt;
+    }
+    const bool copied = copyInSource(OneSheetCopy, sheets.front().path, open);
     if (!copied) {
         for (FileOutcome& file : m_outcome.files) {
             file.imported = false;
@@ -282,9 +336,27 @@ void ImportRun::oneSheetMode() {
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
     if (copied) {
         m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
-        // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
-        if (m_options.headerOnce) {
+        if (table) {
             m_trap.step(PasteJoined, [&] { Instance(m_target).makeActiveSheetATable(); });
+        }
+    }
+    if (sheets.size() > 1) {
+        QString firstName;
+        m_trap.step(SheetName, [&] { firstName = Instance(m_target).sheetName(1); });
+        for (std::size_t index = 1; index < sheets.size(); ++index) {
+            m_trap.step(QuitSource, [&] { Instance(m_source).quit(); });
+            if (!copyInSource(OneSheetCopy, sheets[index].path, open)) {
+                continue;
+            }
+            m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
+            m_trap.step(NameSheet, [&] {
+                Instance(m_target).setActiveSheetName(
+                    ContinuationSheetName(firstName, static_cast<int>(index) + 1));
+            });
+            m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
+            if (table) {
+                m_trap.step(PasteJoined, [&] { Instance(m_target).makeActiveSheetATable(); });
+            }
         }
     }
     m_trap.step(SelectJoinedA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
@@ -295,13 +367,52 @@ void ImportRun::oneSheetMode() {
 
     m_trap.step(QuitSource, [&] { Instance(m_source).quit(); });
     m_trap.step(RestoreSourceAlerts, [&] { Instance(m_source).setDisplayAlerts(true); });
-    m_trap.step(DeleteJoined, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
+    m_trap.step(DeleteJoined, [&] {
+        for (const JoinedSheet& sheet : sheets) {
+            if (sheet.rowsPath != sheet.path) {
+                DeleteTempFile(m_progress, m_fileSystem, sheet.rowsPath);
+            }
+            DeleteTempFile(m_progress, m_fileSystem, sheet.path);
+        }
+    });
+}
+
+ImportRun::JoinedSheet ImportRun::newJoinedSheet(int number) {
+    JoinedSheet sheet;
+    // The first sheet's file keeps the name it always had; the names of the others hold a space, which no
+    // name the run gives a listed file's copy does.
+    sheet.path =
+        number == 1 ? m_temp.filePath() : m_temp.filePath(QStringLiteral("sheet %1.csv").arg(number));
+    sheet.rowsPath =
+        m_options.alignColumns ? m_temp.filePath(QStringLiteral("rows %1.csv").arg(number)) : sheet.path;
+    return sheet;
+}
+
+void ImportRun::writeAlignedTable(const JoinedRows& rows, const QString& bodyPath,
+                                  const QString& joinedPath) {
+    const auto body = m_fileSystem.openAsTextStream(bodyPath, TextFormat::Utf8);
+    const auto joined = m_fileSystem.openTextFile(joinedPath, IoMode::ForWriting, TextFormat::Utf8);
+    joined->write(rows.alignedHeaderLine());
+    constexpr qsizetype BlockCharacters = qsizetype{1} << 20;
+    while (!body->atEndOfStream()) {
+        QString block = body->read(BlockCharacters);
+        // Each write is encoded on its own: a pair of surrogates must not be split between two.
+        if (!block.isEmpty() && block.back().isHighSurrogate() && !body->atEndOfStream()) {
+            block += body->read(1);
+        }
+        joined->write(block);
+    }
+    body->close();
+    joined->close();
 }
 
 void ImportRun::separateSheetMode() {
     using namespace ImportLine;
-    // Rows with a source column are written anew as UTF-8, so they are read as text first.
-    Rftsfso text(m_fileSystem, m_options.sourceColumn ? UnmarkedText::Utf8WhenValid : UnmarkedText::Bytes,
+    // Rows with a source column, or that may continue on further sheets, are written anew as UTF-8, so they
+    // are read as text first.
+    Rftsfso text(m_fileSystem,
+                 m_options.sourceColumn || m_options.continueSheets ? UnmarkedText::Utf8WhenValid
+                                                                    : UnmarkedText::Bytes,
                  m_options.fallbackEncoding);
     int count = 0;
     m_trap.step(SheetCount, [&] { count = static_cast<int>(m_files.size()); });
@@ -338,11 +449,13 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
     }
 
     QString tempPath;
+    QStringList continuations;
     bool written = true;
     csv::CsvLosses lost;
-    if (m_options.sourceColumn) {
-        written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
-                  m_trap.step(WriteCopy, [&] { lost = writeWithSourceColumn(pieces, tempPath, input); });
+    if (m_options.sourceColumn || m_options.continueSheets) {
+        written = m_trap.step(CopyPath, [&] {
+            tempPath = m_temp.filePath(input.fileName());
+        }) && m_trap.step(WriteCopy, [&] { lost = writeRewritten(pieces, tempPath, input, continuations); });
         // What fits was written and still gets its sheet; only what was left out is told.
         if (written) {
             m_trap.step(WriteCopy, [&] { csv::ThrowOnLosses(input.fileName(), lost, csv::SheetLimits{}); });
@@ -359,10 +472,11 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
     bool copied = false;
     if (written) {
         // Rows written anew behind a source column are written with commas under one header row.
-        copied =
-            copyInSource(SeparateSheetCopy, tempPath,
-                         m_options.sourceColumn ? platform::OpenOptions{',', std::vector<qint64>{0}}
-                                                : platform::OpenOptions{m_options.delimiter, std::nullopt});
+        copied = copyInSource(SeparateSheetCopy, tempPath,
+                              m_options.sourceColumn ? platform::OpenOptions{',', std::vector<qint64>{0}}
+                              : m_options.continueSheets
+                                  ? platform::OpenOptions{',', std::nullopt}
+                                  : platform::OpenOptions{m_options.delimiter, std::nullopt});
         m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
         m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
     }
@@ -377,25 +491,61 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
             m_trap.step(AddSheetTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
         }
         m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
-        nameNewSheet(input.fileName());
+        const QString name = nameNewSheet(input.fileName());
         if (m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); })) {
             m_fileImported = true;
         }
         m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+        for (qsizetype index = 0; index < continuations.size(); ++index) {
+            importContinuation(continuations[index],
+                               ContinuationSheetName(name, static_cast<int>(index) + 2));
+        }
     }
-    m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
+    m_trap.step(DeleteCopy, [&] {
+        DeleteTempFile(m_progress, m_fileSystem, tempPath);
+        for (const QString& path : continuations) {
+            DeleteTempFile(m_progress, m_fileSystem, path);
+        }
+    });
 }
 
-csv::CsvLosses ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                                const ImportInput& input) {
-    const auto stream = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false, m_options.delimiter);
-    const csv::CsvLosses lost = rows.append(pieces, *stream, input.shownPath());
-    stream->close();
+void ImportRun::importContinuation(const QString& tempPath, const QString& sheetName) {
+    using namespace ImportLine;
+    // A continuing sheet starts with rows, not with a header row.
+    const bool copied = copyInSource(SeparateSheetCopy, tempPath, platform::OpenOptions{',', std::nullopt});
+    m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
+    m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
+    if (!copied) {
+        return;
+    }
+    m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
+    m_trap.step(NameSheet, [&] { Instance(m_target).setActiveSheetName(sheetName); });
+    m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
+    m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+}
+
+csv::CsvLosses ImportRun::writeRewritten(const std::vector<QString>& pieces, const QString& tempPath,
+                                         const ImportInput& input, QStringList& continuations) {
+    std::vector<std::unique_ptr<TextStream>> streams;
+    streams.push_back(m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8));
+    JoinedRows rows(csv::SheetLimits{}, RowShape{false, m_options.sourceColumn}, false, m_options.delimiter);
+    if (m_options.continueSheets) {
+        rows.continueOnNewSheets([&]() -> TextStream& {
+            continuations << m_temp.filePath(
+                QStringLiteral("%1 (%2).csv").arg(input.fileName()).arg(continuations.size() + 2));
+            streams.push_back(
+                m_fileSystem.openTextFile(continuations.back(), IoMode::ForWriting, TextFormat::Utf8));
+            return *streams.back();
+        });
+    }
+    const csv::CsvLosses lost = rows.append(pieces, *streams.front(), input.shownPath());
+    for (const auto& stream : streams) {
+        stream->close();
+    }
     return lost;
 }
 
-void ImportRun::nameNewSheet(const QString& fileName) {
+QString ImportRun::nameNewSheet(const QString& fileName) {
     using namespace ImportLine;
     QString name;
     m_trap.step(SheetName, [&] { name = SheetNameFromFile(fileName); });
@@ -420,6 +570,7 @@ void ImportRun::nameNewSheet(const QString& fileName) {
     }
     // A refused name leaves the sheet with the name the workbook gave it; the paste still follows.
     m_trap.step(NameSheet, [&] { Instance(m_target).setActiveSheetName(name); });
+    return name;
 }
 
 }  // namespace quillbrook::import

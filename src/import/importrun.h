@@ -17,6 +17,8 @@
 
 namespace quillbrook::import {
 
+class JoinedRows;
+
 /// The lines that failures of "Start Importing" and of the import run report, in the order of their steps.
 namespace ImportLine {
 // Start: the window's conversation.
@@ -96,6 +98,15 @@ QString ProcessingText(const QString& path);
  */
 QString FileNameOf(const QString& path);
 
+/// What is said of a file whose header differs from the first file's, when columns are aligned by header.
+QString RealignedFileText();
+
+/// The window's one notice at the end of an aligned run, naming the files whose columns were moved.
+QString RealignedFilesNotice(const QStringList& files);
+
+/// The name of the number-th sheet that continues the sheet name: "Sheet1 (2)".
+QString ContinuationSheetName(const QString& name, int number);
+
 /// How far a run is, told to whoever watches it: the window's progress bar, a terminal's status line.
 class ImportProgress {
 public:
@@ -128,6 +139,11 @@ struct ImportOptions {
     ImportMode mode = ImportMode::OneSheet;
     /// One-sheet mode: a file's first row equal to the first file's first row is left out.
     bool headerOnce = false;
+    /// One-sheet mode: values go under their own header name, in the union of the files' header names.
+    bool alignColumns = false;
+    /// Both modes: rows past a sheet's last row go on in new sheets, "NAME (2)" and on, instead of being
+    /// left out.
+    bool continueSheets = false;
     /// Both modes: a first column names each row's file (its path as given), "Source" in a header row.
     bool sourceColumn = false;
     /// The codec (any name Qt's converter knows) for files without a byte-order mark that are not valid
@@ -162,6 +178,8 @@ struct ImportOutcome {
     bool ran = false;                ///< false when another run was in progress, so this one did not start
     std::vector<FileOutcome> files;  ///< one per file reached, in the order given
     int failures = 0;                ///< every failure reported, the files' own included
+    /// With ImportOptions::alignColumns: the inputs (as shown) whose header differed from the first's.
+    QStringList realignedFiles;
     /// The instance whose active workbook received the files, made visible; null when no workbook was made.
     std::shared_ptr<platform::ExcelApplication> workbook;
 
@@ -210,11 +228,25 @@ private:
                       const platform::OpenOptions& open);
     /// Separate-sheet mode for one input: its temporary copy, its reading instance, its own sheet.
     void importToOwnSheet(const ImportInput& input, Rftsfso& text);
-    void nameNewSheet(const QString& fileName);
-    /// Writes one input's rows to the temporary file as CSV, each behind its source column. @return what
-    /// did not fit the sheet.
-    csv::CsvLosses writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                         const ImportInput& input);
+    /// Names the sheet just added after the file. @return the name tried last.
+    QString nameNewSheet(const QString& fileName);
+    /// A sheet after the sheet of a file that holds the file's further rows.
+    void importContinuation(const QString& tempPath, const QString& sheetName);
+    /// Writes one input's rows to the temporary file as CSV, each behind its source column when asked.
+    /// continuations receives the files of the rows that go on in further sheets, in order.
+    /// @return what did not fit the sheets.
+    csv::CsvLosses writeRewritten(const std::vector<QString>& pieces, const QString& tempPath,
+                                  const ImportInput& input, QStringList& continuations);
+    /// The temporary files of one sheet of one-sheet mode: the rows as written, and what the sheet is read
+    /// from (the same file unless an aligned header row goes in front of the rows).
+    struct JoinedSheet {
+        QString path;
+        QString rowsPath;
+        std::unique_ptr<platform::TextStream> rows;
+    };
+    JoinedSheet newJoinedSheet(int number);
+    /// Writes the aligned header row, then the rows under it from bodyPath, to joinedPath.
+    void writeAlignedTable(const JoinedRows& rows, const QString& bodyPath, const QString& joinedPath);
     void discardHiddenInstances() noexcept;
 
     QStringList m_files;

@@ -69,15 +69,25 @@ void PushButton2_Click(platform::Ports& ports) {
     const platform::TableOptions table = window.tableOptions();
     options.headerOnce = table.headerOnce;
     options.sourceColumn = table.sourceColumn;
+    options.alignColumns = table.alignColumns;
+    options.continueSheets = table.continueSheets;
     // An archive's members are chosen as the folder command chooses files: by the extension it last took.
     options.memberExtension =
         platform::GetSetting(ports.settings, platform::SettingKey::Extension, options.memberExtension);
     WindowProgress progress(window, ports.shell);
-    RunImport(ListedFiles(window.fileList()), options,
-              ImportParts{ports.fileSystem, ports.excel, progress, errorBox, location});
+    const ImportOutcome outcome =
+        RunImport(ListedFiles(window.fileList()), options,
+                  ImportParts{ports.fileSystem, ports.excel, progress, errorBox, location});
     trap.step(DefaultPointer, [&] { window.setBusy(false); });
     trap.step(ProgressZero, [&] { window.setProgressValue(0); });
     trap.step(ProgressRest, [&] { window.setProgressText(ProgressBarRestText()); });
+    // One notice for the whole run: moved columns are no failure, so no error box per file.
+    if (!outcome.realignedFiles.isEmpty()) {
+        trap.step(ProgressRest, [&] {
+            ports.dialogs.messageBox(RealignedFilesNotice(outcome.realignedFiles),
+                                     platform::MessageStyle::OkOnly, platform::ApplicationTitle());
+        });
+    }
 }
 
 }  // namespace quillbrook::import

@@ -31,6 +31,8 @@ inline constexpr auto Snapshot = "Snapshot";
 // The window's table options, "True" or "False"; absent until first ticked or cleared.
 inline constexpr auto HeaderOnce = "HeaderOnce";
 inline constexpr auto SourceColumn = "SourceColumn";
+inline constexpr auto AlignColumns = "AlignColumns";
+inline constexpr auto ContinueSheets = "ContinueSheets";
 }  // namespace SettingKey
 
 /// Reads one of the program's keys (SettingKey) in the program's application and section.

@@ -31,6 +31,8 @@ public:
 struct TableOptions {
     bool headerOnce = false;    ///< one-sheet mode: a file's first row equal to the first file's is left out
     bool sourceColumn = false;  ///< a first column names each row's file, "Source" in a header row
+    bool alignColumns = false;  ///< one-sheet mode: values under their own header name, in one table
+    bool continueSheets = false;  ///< rows past a sheet's last row go on in new sheets
 };
 
 /// The main window as the commands see it.

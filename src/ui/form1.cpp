@@ -241,6 +241,9 @@ void Form1::createTableOptionsMenu() {
     };
     m_keepOneHeaderRow = addOption(QStringLiteral("Keep one header row"), platform::SettingKey::HeaderOnce);
     m_addSourceColumn = addOption(QStringLiteral("Add a Source column"), platform::SettingKey::SourceColumn);
+    m_alignColumns = addOption(QStringLiteral("Align columns by header"), platform::SettingKey::AlignColumns);
+    m_continueSheets = addOption(QStringLiteral("Continue on new sheets past the row limit"),
+                                 platform::SettingKey::ContinueSheets);
 
     // The menu hangs on the options' frame and on the list, and comes with the menu key and Shift+F10 too
     // (Qt sends those as a context menu event to the focused control, which passes it up to the frame).
@@ -267,6 +270,8 @@ platform::TableOptions Form1::tableOptions() const {
     platform::TableOptions options;
     options.headerOnce = m_keepOneHeaderRow->isChecked();
     options.sourceColumn = m_addSourceColumn->isChecked();
+    options.alignColumns = m_alignColumns->isChecked();
+    options.continueSheets = m_continueSheets->isChecked();
     return options;
 }
 

@@ -157,6 +157,8 @@ private:
     QMenu* m_tableOptionsMenu = nullptr;
     QAction* m_keepOneHeaderRow = nullptr;
     QAction* m_addSourceColumn = nullptr;
+    QAction* m_alignColumns = nullptr;
+    QAction* m_continueSheets = nullptr;
     std::vector<TableOptionAction> m_tableOptions;
 };
 

@@ -23,7 +23,8 @@ OLD_SETTINGS = {
     "Snapshot": "recorded",
 }
 MENU = "Table Options"
-OPTIONS = ("Keep one header row", "Add a Source column")
+OPTIONS = ("Keep one header row", "Add a Source column", "Align columns by header",
+           "Continue on new sheets past the row limit")
 TICKED = "Keep one header row"
 # Keys in the X server's default keyboard map.
 MENU_KEYCODE = 135

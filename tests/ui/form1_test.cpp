@@ -208,7 +208,8 @@ TEST(Form1, TableOptionsMenuComesFromTheKeyboardAndRemembersItsChecksUnderNewKey
         EXPECT_TRUE(action->isCheckable());
         captions << action->text();
     }
-    EXPECT_EQ(captions, QStringList({"Keep one header row", "Add a Source column"}));
+    EXPECT_EQ(captions, QStringList({"Keep one header row", "Add a Source column", "Align columns by header",
+                                     "Continue on new sheets past the row limit"}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name), TableOptionsMenuTitle());
 
     // The menu key on the list and Shift+F10 on an option (which passes it to its frame) open the menu.
@@ -223,11 +224,18 @@ TEST(Form1, TableOptionsMenuComesFromTheKeyboardAndRemembersItsChecksUnderNewKey
         menu->hide();
     }
 
-    menu->actions().front()->trigger();
+    for (QAction* action : menu->actions()) {
+        if (!action->isChecked()) {
+            action->trigger();
+        }
+    }
     EXPECT_TRUE(form.tableOptions().headerOnce);
-    EXPECT_EQ(
-        test.settings.writes,
-        (std::vector<std::pair<QString, QString>>{{QStringLiteral("HeaderOnce"), QStringLiteral("True")}}));
+    EXPECT_TRUE(form.tableOptions().alignColumns);
+    EXPECT_TRUE(form.tableOptions().continueSheets);
+    EXPECT_EQ(test.settings.writes, (std::vector<std::pair<QString, QString>>{
+                                        {QStringLiteral("HeaderOnce"), QStringLiteral("True")},
+                                        {QStringLiteral("AlignColumns"), QStringLiteral("True")},
+                                        {QStringLiteral("ContinueSheets"), QStringLiteral("True")}}));
 }
 
 TEST(Form1, AssistiveTechnologySeesAWindowWithNamedControlsAndTheProgressText) {
