@@ -79,13 +79,8 @@ QString SheetNameFromFile(const QString& fileName) {
 }
 
 bool SheetExists(const platform::ExcelApplication& workbook, const QString& name) {
-    const int total = workbook.sheetCount();
-    for (int index = 1; index <= total; ++index) {
-        if (workbook.sheetName(index) == name) {
-            return true;
-        }
-    }
-    return false;
+    const std::optional<QString> match = workbook.sheetNameMatching(name);
+    return match && *match == name;
 }
 
 }  // namespace quillbrook::import
