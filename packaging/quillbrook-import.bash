@@ -5,7 +5,7 @@ _quillbrook_import() {
     previous=${COMP_WORDS[COMP_CWORD-1]}
     case $previous in
         -o|--output)
-            COMPREPLY=($(compgen -f -X '!*.@(xlsx|XLSX|csv|CSV)' -- "$current") $(compgen -d -- "$current"))
+            COMPREPLY=($(compgen -f -X '!*.@(xlsx|XLSX|ods|ODS|csv|CSV)' -- "$current") $(compgen -d -- "$current"))
             [[ -z $current || $current == - ]] && COMPREPLY+=(-)
             return
             ;;

@@ -112,6 +112,7 @@ options.mode = m_options.mode.value_or(import::ImportMode::OneSheet);
 options.headerOnce = m_options.headerOnce;
 options.sourceColumn = m_options.sourceColumn;
 options.fallbackEncoding = m_options.encoding;
+options.memberExtension = m_options.extension;
 BatchProgress progress(terminal());
 import::ImportOutcome outcome = import::RunImport(
     m_files, options, import::ImportParts{m_fileSystem, m_excel, progress, m_reporter, BatchStep::Import()});

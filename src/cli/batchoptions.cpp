@@ -11,6 +11,7 @@ using import::ImportMode;
 bool IsOutputKind(const QString& path) {
     return path == QLatin1String(StandardOutput) ||
            path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ||
+           path.endsWith(QStringLiteral(".ods"), Qt::CaseInsensitive) ||
            path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
 }
 
@@ -51,7 +52,7 @@ QString CheckComplete(const BatchOptions& options) {
         return QStringLiteral("-o OUTPUT is required");
     }
     if (!IsOutputKind(options.output)) {
-        return QStringLiteral("OUTPUT must end with .xlsx or .csv, or be -: ") + options.output;
+        return QStringLiteral("OUTPUT must end with .xlsx, .ods or .csv, or be -: ") + options.output;
     }
     if (options.mode != ImportMode::OneSheet) {
         if (options.output == QLatin1String(StandardOutput)) {
@@ -139,9 +140,11 @@ QString BatchUsageText() {
         "\n"
         "  --one-sheet        the rows of all files, one file after another, on one sheet\n"
         "  --separate-sheets  a sheet per file, named after the file\n"
-        "  -o OUTPUT          the workbook to write: .xlsx, or .csv for the active sheet (UTF-8);\n"
+        "  -o OUTPUT          the workbook to write: .xlsx, .ods (OpenDocument), or .csv for the active\n"
+        "                     sheet (UTF-8);\n"
         "                     - writes the one sheet as CSV to standard output\n"
-        "  --ext EXT          the extension folders are searched for (default csv; * for every file)\n"
+        "  --ext EXT          the extension folders are searched for, and the members of a .zip taken\n"
+        "                     (default csv; * for every file)\n"
         "  --encoding NAME    read files without a byte-order mark that are not UTF-8 in encoding NAME\n"
         "                     (windows-1251, iso-8859-2, shift_jis, gb18030...) instead of Windows-1252\n"
         "  --header-once      with --one-sheet, leave out a file's first row when it equals the first\n"

@@ -5,6 +5,7 @@
 #include "csv/sheetlimits.h"
 #include "import/encoding.h"
 #include "import/excelhelpers.h"
+#include "import/importinput.h"
 #include "import/joinedrows.h"
 
 #include <climits>
@@ -116,6 +117,30 @@ private:
     QString m_path;
 };
 
+class ImportRun::InputScope final {
+public:
+    /// A member names its failures and shows its name on the progress bar (at progressLine) while it is read.
+    InputScope(ImportRun& run, const ImportInput& input, int progressLine) : m_run(run) {
+        if (!input.member) {
+            return;
+        }
+        m_run.m_trap.step(progressLine, [&] { m_run.m_progress.setText(ProcessingText(input.shownPath())); });
+        m_listed = input.listed;
+        m_run.m_trap.setFile(input.shownPath());
+    }
+    ~InputScope() {
+        if (!m_listed.isNull()) {
+            m_run.m_trap.setFile(m_listed);
+        }
+    }
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+
+private:
+    ImportRun& m_run;
+    QString m_listed;
+};
+
 ImportRun::ImportRun(QStringList files, ImportOptions options, const ImportParts& parts)
     : m_files(std::move(files)),
       m_options(std::move(options)),
@@ -211,13 +236,25 @@ void ImportRun::oneSheetMode() {
         if (!beginFile(scope, position, OneSheetFile, path)) {
             continue;
         }
-        std::vector<QString> pieces;
-        if (!m_trap.step(OneSheetFile.load, [&] { pieces = text.LoadFileText(path); })) {
+        std::vector<ImportInput> inputs;
+        if (!m_trap.step(OneSheetFile.load,
+                         [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
-        m_trap.step(JoinRows, [&] {
-            csv::ThrowOnLosses(FileNameOf(path), rows.append(pieces, Stream(joined), path), rows.limits());
-        });
+        for (const ImportInput& input : inputs) {
+            const InputScope inputScope(*this, input, OneSheetFile.progressText);
+            std::vector<QString> pieces;
+            if (!m_trap.step(OneSheetFile.load, [&] {
+                    const ReadableInput readable(input, m_temp);
+                    pieces = text.LoadFileText(readable.path());
+                })) {
+                continue;
+            }
+            m_trap.step(JoinRows, [&] {
+                csv::ThrowOnLosses(input.fileName(), rows.append(pieces, Stream(joined), input.shownPath()),
+                                   rows.limits());
+            });
+        }
     }
     m_trap.step(CloseJoined, [&] { Stream(joined).close(); });
 
@@ -227,6 +264,10 @@ void ImportRun::oneSheetMode() {
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
     if (copied) {
         m_trap.step(PasteJoined, [&] { Instance(m_target).paste(); });
+        // Rows under one header row are one table, which a spreadsheet user filters and scrolls below it.
+        if (m_options.headerOnce) {
+            m_trap.step(PasteJoined, [&] { Instance(m_target).makeActiveSheetATable(); });
+        }
     }
     m_trap.step(SelectJoinedA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
     m_trap.step(ShowJoined, [&] {
@@ -252,47 +293,15 @@ void ImportRun::separateSheetMode() {
         if (!beginFile(scope, position, SeparateSheetFile, path)) {
             continue;
         }
-        std::vector<QString> pieces;
-        if (!m_trap.step(SeparateSheetFile.load, [&] { pieces = text.LoadFileText(path); })) {
+        std::vector<ImportInput> inputs;
+        if (!m_trap.step(SeparateSheetFile.load,
+                         [&] { inputs = InputsOfListedPath(path, m_options.memberExtension); })) {
             continue;
         }
-
-        QString tempPath;
-        bool written = true;
-        if (m_options.sourceColumn) {
-            written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                      m_trap.step(WriteCopy, [&] { writeWithSourceColumn(pieces, tempPath, path); });
-        } else {
-            for (std::size_t index = 0; index < pieces.size() && written; ++index) {
-                written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(FileNameOf(path)); }) &&
-                          m_trap.step(WriteCopy, [&] {
-                              text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
-                          });
-            }
+        for (const ImportInput& input : inputs) {
+            const InputScope inputScope(*this, input, SeparateSheetFile.progressText);
+            importToOwnSheet(input, text);
         }
-
-        bool copied = false;
-        if (written) {
-            copied = copyInSource(SeparateSheetCopy, tempPath);
-            m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
-            m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
-        }
-
-        // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
-        // previous file's cells under this file's name.
-        if (copied) {
-            if (m_trap.test(RunningTargetTest, [&] { return IsExcelRunning(m_excel); })) {
-                m_trap.step(AttachTarget, [&] { m_target = m_excel.attach(); });
-            } else {
-                m_trap.step(CreateSheetTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
-                m_trap.step(AddSheetTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
-            }
-            m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
-            nameNewSheet(path);
-            m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
-            m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
-        }
-        m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
     }
     m_trap.step(ShowSheets, [&] {
         Instance(m_target).setVisible(true);
@@ -300,19 +309,67 @@ void ImportRun::separateSheetMode() {
     });
 }
 
-void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                      const QString& path) {
-    const auto stream = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
-    const csv::CsvLosses lost = rows.append(pieces, *stream, path);
-    stream->close();
-    csv::ThrowOnLosses(FileNameOf(path), lost, rows.limits());
+void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
+    using namespace ImportLine;
+    std::vector<QString> pieces;
+    if (!m_trap.step(SeparateSheetFile.load, [&] {
+            const ReadableInput readable(input, m_temp);
+            pieces = text.LoadFileText(readable.path());
+        })) {
+        return;
+    }
+
+    QString tempPath;
+    bool written = true;
+    if (m_options.sourceColumn) {
+        written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                  m_trap.step(WriteCopy, [&] { writeWithSourceColumn(pieces, tempPath, input); });
+    } else {
+        for (std::size_t index = 0; index < pieces.size() && written; ++index) {
+            written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
+                      m_trap.step(WriteCopy, [&] {
+                          text.WriteTextPiece(pieces[index], tempPath, static_cast<int>(index) + 1);
+                      });
+        }
+    }
+
+    bool copied = false;
+    if (written) {
+        copied = copyInSource(SeparateSheetCopy, tempPath);
+        m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
+        m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
+    }
+
+    // A file whose cells never reached the clipboard gets no sheet: pasting now would place the
+    // previous file's cells under this file's name.
+    if (copied) {
+        if (m_trap.test(RunningTargetTest, [&] { return IsExcelRunning(m_excel); })) {
+            m_trap.step(AttachTarget, [&] { m_target = m_excel.attach(); });
+        } else {
+            m_trap.step(CreateSheetTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
+            m_trap.step(AddSheetTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
+        }
+        m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
+        nameNewSheet(input.fileName());
+        m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
+        m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
+    }
+    m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
 }
 
-void ImportRun::nameNewSheet(const QString& path) {
+void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+                                      const ImportInput& input) {
+    const auto stream = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
+    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
+    const csv::CsvLosses lost = rows.append(pieces, *stream, input.shownPath());
+    stream->close();
+    csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
+}
+
+void ImportRun::nameNewSheet(const QString& fileName) {
     using namespace ImportLine;
     QString name;
-    m_trap.step(SheetName, [&] { name = SheetNameFromFile(FileNameOf(path)); });
+    m_trap.step(SheetName, [&] { name = SheetNameFromFile(fileName); });
     int failedTests = 0;
     for (;;) {
         const int failuresBefore = m_trap.failures();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/failurereport.h"
+#include "import/encoding.h"
+#include "import/importinput.h"
 #include "platform/errorbox.h"
 #include "platform/excel.h"
 #include "platform/filesystem.h"
@@ -130,6 +132,9 @@ struct ImportOptions {
     /// The codec (any name Qt's converter knows) for files without a byte-order mark that are not valid
     /// UTF-8; empty for Windows-1252.
     QString fallbackEncoding;
+    /// The members of a listed zip archive that are imported: those with this extension, as the folder
+    /// command takes its answer ("*" for every member).
+    QString memberExtension = QStringLiteral("csv");
 };
 
 /// What a run works with. The references must outlive the run.
@@ -186,6 +191,8 @@ public:
 private:
     /// Follows one file: the failures reported while it is handled are its own.
     class FileScope;
+    /// Follows one input of a listed file: a zip member's failures name the archive and the member.
+    class InputScope;
 
     void oneSheetMode();
     void separateSheetMode();
@@ -194,10 +201,12 @@ private:
     bool beginFile(FileScope& scope, int position, const ImportLine::FileSteps& lines, QString& path);
     /// Opens tempPath in a new reading instance and copies its cells. @return true when they were copied.
     bool copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath);
-    void nameNewSheet(const QString& path);
-    /// Writes one file's rows to the temporary file as CSV, each behind its source column.
+    /// Separate-sheet mode for one input: its temporary copy, its reading instance, its own sheet.
+    void importToOwnSheet(const ImportInput& input, Rftsfso& text);
+    void nameNewSheet(const QString& fileName);
+    /// Writes one input's rows to the temporary file as CSV, each behind its source column.
     void writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                               const QString& path);
+                               const ImportInput& input);
     void discardHiddenInstances() noexcept;
 
     QStringList m_files;

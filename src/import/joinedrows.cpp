@@ -1,5 +1,6 @@
 #include "joinedrows.h"
 
+#include "base/nativepath.h"
 #include "csv/csvfield.h"
 #include "csv/csvsplitter.h"
 #include "text/textdecoder.h"
@@ -72,7 +73,8 @@ public:
               bool firstSource)
         : m_sink(sink),
           m_shape(shape),
-          m_source(source.toStdString()),
+          // A name byte that is not UTF-8 shows as U+FFFD, as everywhere a path is shown.
+          m_source(base::ShownPath(source).toStdString()),
           m_firstHeader(firstHeader),
           m_firstSource(firstSource),
           m_holdingFirstRow(shape.headerOnce) {}

@@ -4,6 +4,7 @@
 #include "import/importrun.h"
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
+#include "platform/settings.h"
 
 namespace quillbrook::import {
 
@@ -65,6 +66,12 @@ void PushButton2_Click(platform::Ports& ports) {
     ImportOptions options;
     options.mode = trap.test(ModeTest, [&] { return window.isOneSheetMode(); }) ? ImportMode::OneSheet
                                                                                 : ImportMode::SeparateSheets;
+    const platform::TableOptions table = window.tableOptions();
+    options.headerOnce = table.headerOnce;
+    options.sourceColumn = table.sourceColumn;
+    // An archive's members are chosen as the folder command chooses files: by the extension it last took.
+    options.memberExtension =
+        platform::GetSetting(ports.settings, platform::SettingKey::Extension, options.memberExtension);
     WindowProgress progress(window, ports.shell);
     RunImport(ListedFiles(window.fileList()), options,
               ImportParts{ports.fileSystem, ports.excel, progress, errorBox, location});

@@ -71,6 +71,9 @@ public:
     virtual void paste() = 0;
     /// ActiveWorkbook.ActiveSheet.Range(address).Select.
     virtual void selectRange(const QString& address) = 0;
+    /// Makes the active sheet a table to filter: its first row frozen, filter buttons over its used range
+    /// (Excel's FreezePanes below row 1 and Range.AutoFilter). Does nothing where the component cannot.
+    virtual void makeActiveSheetATable() {}
 };
 
 /// Creating and finding instances ("Excel.Application").

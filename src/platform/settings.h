@@ -28,6 +28,9 @@ inline constexpr auto Option2 = "Option2";
 inline constexpr auto Extension = "Extension";
 inline constexpr auto LastFolder = "LastFolder";
 inline constexpr auto Snapshot = "Snapshot";
+// The window's table options, "True" or "False"; absent until first ticked or cleared.
+inline constexpr auto HeaderOnce = "HeaderOnce";
+inline constexpr auto SourceColumn = "SourceColumn";
 }  // namespace SettingKey
 
 /// Reads one of the program's keys (SettingKey) in the program's application and section.

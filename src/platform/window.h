@@ -27,6 +27,12 @@ public:
     bool isInList(const QString& path) const;
 };
 
+/// What the rows of an import become beyond the mode: the window's table options, the batch command's flags.
+struct TableOptions {
+    bool headerOnce = false;    ///< one-sheet mode: a file's first row equal to the first file's is left out
+    bool sourceColumn = false;  ///< a first column names each row's file, "Source" in a header row
+};
+
 /// The main window as the commands see it.
 class MainWindow {
 public:
@@ -42,6 +48,8 @@ public:
     virtual void setProgressText(const QString& text) = 0;
     /// True when the rows of all files go to one sheet (Option1 selected), false for a sheet per file.
     virtual bool isOneSheetMode() const = 0;
+    /// The table options the user has ticked; none by default.
+    virtual TableOptions tableOptions() const { return {}; }
 };
 
 }  // namespace quillbrook::platform

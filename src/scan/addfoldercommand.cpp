@@ -14,10 +14,6 @@ QString ExtensionPromptText() {
         "(* for all files, txt for all txt files, doc for all doc files, etc.)");
 }
 
-QString SearchPattern(const QString& extensionAnswer) {
-    return QStringLiteral("*.") + extensionAnswer;
-}
-
 void PushButton4_Click(platform::Ports& ports) {
     using platform::GetSetting;
     using platform::SaveSetting;

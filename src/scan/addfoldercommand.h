@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/wildcard.h"
 #include "scan/addfolderlines.h"
 
 #include "platform/ports.h"
@@ -11,8 +12,8 @@ namespace quillbrook::scan {
 /// The extension prompt: the question, two bare carriage returns, then the examples.
 QString ExtensionPromptText();
 
-/// The listing pattern for an extension answer, used exactly as typed: "csv" gives "*.csv", "*" gives "*.*".
-QString SearchPattern(const QString& extensionAnswer);
+/// The listing pattern for an extension answer (kept in base/, where archive members meet it too).
+using base::SearchPattern;
 
 /**
  * "Add All CSV File(s) In Folder": asks for an extension (preset from the "Extension" setting) and a folder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/wildcard.h"
 #include "platform/filesystem.h"
 
 #include <QString>
@@ -15,23 +16,9 @@ inline constexpr qsizetype PathLimit = 4096;
 /// The longest folder name the walk follows, in bytes: NAME_MAX.
 inline constexpr qsizetype NameLimit = 255;
 
-/// A listing pattern, case-folded once for many names (see MatchesWildcard).
-class WildcardPattern final {
-public:
-    explicit WildcardPattern(const QString& pattern);
-    bool matches(const QString& name) const;
-
-private:
-    QString m_folded;
-    bool m_everything = false;
-};
-
-/**
- * The wildcard rule of directory listings: "*" matches any run of characters (none included), "?" any one
- * character, letter case is ignored, and a pattern ending in ".*" also matches names without that part, so
- * "*.*" matches every name, with or without a dot.
- */
-bool MatchesWildcard(const QString& name, const QString& pattern);
+// The wildcard rule lives in base/, where the import's archive members meet it too.
+using base::MatchesWildcard;
+using base::WildcardPattern;
 
 /**
  * True when path names a regular file (symbolic links followed) that this process can open for reading.

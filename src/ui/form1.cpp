@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +47,16 @@ QRect twipsRect(int left, int top, int width, int height) {
 
 QString truthText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool opensContextMenu(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+/// A table option is on only when its key says "True": a missing or hand-spoiled value leaves it off quietly,
+/// since no designed control depends on it.
+bool isTicked(const QString& value) {
+    return value.trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
 }
 
 // Qt presents a plain widget as a client area ("filler"), so a screen reader would neither announce the
@@ -87,6 +98,7 @@ Form1::Form1(QString programFolder, QWidget* parent)
     setTabOrder();
     connectListView();
     connectOptions();
+    createTableOptionsMenu();
 }
 
 Form1::~Form1() = default;
@@ -204,6 +216,58 @@ void Form1::attach(platform::Ports& ports) {
     setCommand(*m_pushButton2, [&ports] { import::PushButton2_Click(ports); });
     setCommand(*m_pushButton4, [&ports] { scan::PushButton4_Click(ports); });
     setCommand(*m_pushButton6, [this] { PushButton6_Click(); });
+    restoreTableOptions();
+}
+
+QString TableOptionsMenuTitle() {
+    return QStringLiteral("Table Options");
+}
+
+void Form1::createTableOptionsMenu() {
+    m_tableOptionsMenu = new QMenu(TableOptionsMenuTitle(), this);
+    m_tableOptionsMenu->setObjectName(QStringLiteral("TableOptionsMenu"));
+    m_tableOptionsMenu->setAccessibleName(TableOptionsMenuTitle());
+    const auto addOption = [this](const QString& caption, const char* key) {
+        QAction* action = m_tableOptionsMenu->addAction(caption);
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, [this, key](bool ticked) {
+            if (m_ports != nullptr) {
+                runUntrapped("Frame2_ContextMenu",
+                             [this, key, ticked] { SaveSetting(m_ports->settings, key, truthText(ticked)); });
+            }
+        });
+        m_tableOptions.push_back({action, key});
+        return action;
+    };
+    m_keepOneHeaderRow = addOption(QStringLiteral("Keep one header row"), platform::SettingKey::HeaderOnce);
+    m_addSourceColumn = addOption(QStringLiteral("Add a Source column"), platform::SettingKey::SourceColumn);
+
+    // The menu hangs on the options' frame and on the list, and comes with the menu key and Shift+F10 too
+    // (Qt sends those as a context menu event to the focused control, which passes it up to the frame).
+    m_frame2->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_frame2->setAccessibleDescription(QStringLiteral("Menu key or Shift+F10: table options"));
+    connect(m_frame2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { m_tableOptionsMenu->popup(m_frame2->mapToGlobal(point)); });
+    m_listView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_listView1->installEventFilter(this);
+    connect(m_listView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        m_tableOptionsMenu->popup(m_listView1->viewport()->mapToGlobal(point));
+    });
+}
+
+void Form1::restoreTableOptions() {
+    // Restoring writes nothing: a key stays absent until the user changes its option.
+    for (const TableOptionAction& option : m_tableOptions) {
+        const QSignalBlocker quiet(option.action);
+        option.action->setChecked(isTicked(GetSetting(m_ports->settings, option.key, QString())));
+    }
+}
+
+platform::TableOptions Form1::tableOptions() const {
+    platform::TableOptions options;
+    options.headerOnce = m_keepOneHeaderRow->isChecked();
+    options.sourceColumn = m_addSourceColumn->isChecked();
+    return options;
 }
 
 void Form1::setCommand(QPushButton& button, std::function<void()> command) {
@@ -331,6 +395,15 @@ void Form1::applyHoverRule(bool overPushButton) {
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         applyHoverRule(qobject_cast<QPushButton*>(watched) != nullptr);
+    }
+    auto* control = qobject_cast<QWidget*>(watched);
+    const bool carriesTableOptions =
+        control == m_listView1 || control == m_frame2 || (control && control->parentWidget() == m_frame2);
+    if (event->type() == QEvent::KeyPress && carriesTableOptions &&
+        opensContextMenu(*static_cast<QKeyEvent*>(event))) {
+        // Qt turns only the menu key into a context menu; Shift+F10 is the same request on Linux desktops.
+        m_tableOptionsMenu->popup(control->mapToGlobal(control->rect().center()));
+        return true;
     }
     if (event->type() == QEvent::KeyPress && isEnterKey(*static_cast<QKeyEvent*>(event))) {
         // Outside a dialog Qt's buttons take Space only; Enter presses a button or selects an option too.

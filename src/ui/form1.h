@@ -10,8 +10,11 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QAction;
 class QGroupBox;
+class QMenu;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
@@ -63,6 +66,7 @@ public:
     void setProgressValue(double value) override;
     void setProgressText(const QString& text) override;
     bool isOneSheetMode() const override;
+    platform::TableOptions tableOptions() const override;
 
     /// The pointer value over the window (MousePointer).
     int mousePointer() const { return m_mousePointer; }
@@ -104,6 +108,8 @@ public:
     QRadioButton* option1() const { return m_option1; }
     QRadioButton* option2() const { return m_option2; }
     LiteralProgressBar* progressBar1() const { return m_progressBar1; }
+    /// The table options' context menu of the frame and the list.
+    QMenu* tableOptionsMenu() const { return m_tableOptionsMenu; }
     ListPointer& listPointer() { return m_listPointer; }
 
 protected:
@@ -117,6 +123,8 @@ private:
     void setTabOrder();
     void connectListView();
     void connectOptions();
+    void createTableOptionsMenu();
+    void restoreTableOptions();
     QPushButton* createPushButton(const char* name, const QString& caption, QRect twips);
     void removeSelectedEntry();
     void runUntrapped(const char* handlerName, const std::function<void()>& handler);
@@ -141,6 +149,18 @@ private:
     QPushButton* m_pushButton2 = nullptr;
     LiteralProgressBar* m_progressBar1 = nullptr;
     ListPointer m_listPointer;
+
+    struct TableOptionAction {
+        QAction* action;
+        const char* key;  ///< its SettingKey
+    };
+    QMenu* m_tableOptionsMenu = nullptr;
+    QAction* m_keepOneHeaderRow = nullptr;
+    QAction* m_addSourceColumn = nullptr;
+    std::vector<TableOptionAction> m_tableOptions;
 };
+
+/// The title of the table options' context menu, as screen readers name it.
+QString TableOptionsMenuTitle();
 
 }  // namespace quillbrook::ui

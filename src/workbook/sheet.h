@@ -29,6 +29,11 @@ public:
     std::shared_ptr<const CellStore> sharedCells() const { return m_cells; }
     void setCells(std::shared_ptr<const CellStore> cells);
 
+    /// A table to filter: the first row is its header, frozen above the rest, with filter buttons over the
+    /// used range; saved so and shown so.
+    bool isTable() const { return m_table; }
+    void setTable(bool table) { m_table = table; }
+
     CellPosition activeCell() const { return m_activeCell; }
     void setActiveCell(CellPosition cell) { m_activeCell = cell; }
 
@@ -36,6 +41,7 @@ private:
     QString m_name;
     std::shared_ptr<const CellStore> m_cells;
     CellPosition m_activeCell;
+    bool m_table = false;
 };
 
 }  // namespace quillbrook::workbook

@@ -14,8 +14,16 @@ namespace quillbrook::workbook {
 
 namespace {
 
-const QString XlsxFilter = QStringLiteral("Excel Workbook (*.xlsx)");
-const QString CsvFilter = QStringLiteral("CSV UTF-8, active sheet only (*.csv)");
+/// The formats Save As offers, the first chosen unless the user picks another, each with its suffix.
+struct SaveFormat {
+    QString filter;
+    QString suffix;
+};
+const SaveFormat SaveFormats[] = {
+    {QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("xlsx")},
+    {QStringLiteral("OpenDocument Spreadsheet (*.ods)"), QStringLiteral("ods")},
+    {QStringLiteral("CSV UTF-8, active sheet only (*.csv)"), QStringLiteral("csv")},
+};
 
 class QtServices final : public WindowServices {
 public:
@@ -32,13 +40,20 @@ public:
     }
 
     QString saveFileName(QWidget* parent, const QString& suggestedPath) override {
-        QString filter = XlsxFilter;
+        QStringList filters;
+        for (const SaveFormat& format : SaveFormats) {
+            filters << format.filter;
+        }
+        QString filter = filters.front();
         QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggestedPath,
-                                                    XlsxFilter + QStringLiteral(";;") + CsvFilter, &filter);
-        const QString suffix = filter == CsvFilter ? QStringLiteral("csv") : QStringLiteral("xlsx");
+                                                    filters.join(QStringLiteral(";;")), &filter);
         const QString given = QFileInfo(path).suffix().toLower();
-        if (!path.isEmpty() && given != QLatin1String("csv") && given != QLatin1String("xlsx")) {
-            path += QLatin1Char('.') + suffix;
+        const auto known = [&given](const SaveFormat& format) { return format.suffix == given; };
+        if (!path.isEmpty() && std::none_of(std::begin(SaveFormats), std::end(SaveFormats), known)) {
+            const auto chosen = [&filter](const SaveFormat& format) { return format.filter == filter; };
+            const auto* format = std::find_if(std::begin(SaveFormats), std::end(SaveFormats), chosen);
+            path +=
+                QLatin1Char('.') + (format != std::end(SaveFormats) ? format->suffix : SaveFormats[0].suffix);
         }
         return path;
     }

@@ -107,6 +107,13 @@ void Workbook::setSheetCells(int index, std::shared_ptr<const CellStore> cells) 
     Q_EMIT cellsChanged(index);
 }
 
+void Workbook::setSheetTable(int index, bool table) {
+    checkIndex(index);
+    sheet(index).setTable(table);
+    markChanged();
+    Q_EMIT cellsChanged(index);
+}
+
 void Workbook::markSaved() {
     m_saved = true;
 }

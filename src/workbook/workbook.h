@@ -49,6 +49,8 @@ public:
     void removeSheet(int index);
     /// Replaces a sheet's cells.
     void setSheetCells(int index, std::shared_ptr<const CellStore> cells);
+    /// Makes a sheet a table to filter, or a plain sheet again (see Sheet::isTable).
+    void setSheetTable(int index, bool table);
 
     bool isSaved() const { return m_saved; }
     void markSaved();

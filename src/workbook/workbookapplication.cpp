@@ -201,6 +201,11 @@ void WorkbookApplication::selectRange(const QString& address) {
     workbook.activeSheet().setActiveCell(*cell);
 }
 
+void WorkbookApplication::makeActiveSheetATable() {
+    Workbook& workbook = active();
+    workbook.setSheetTable(workbook.activeSheetIndex(), true);
+}
+
 QList<WorkbookView*> WorkbookApplication::windows() const {
     QList<WorkbookView*> open;
     for (const ShownWindow& window : m_windows) {

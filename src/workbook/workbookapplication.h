@@ -56,6 +56,7 @@ public:
     void copyUsedRange() override;
     void paste() override;
     void selectRange(const QString& address) override;
+    void makeActiveSheetATable() override;
 
     /// The active workbook, or nullptr when there is none.
     Workbook* activeWorkbook() { return m_active.get(); }

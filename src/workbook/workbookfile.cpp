@@ -8,6 +8,7 @@
 #include "platform/replacingfile.h"
 #include "platform/tempfolder.h"
 #include "xlsx/error.h"
+#include "xlsx/odswriter.h"
 #include "xlsx/workbookwriter.h"
 
 #include <QFileInfo>
@@ -61,7 +62,9 @@ std::uint64_t xmlSizeBound(const CellStore& cells) {
            BytesPerRow * static_cast<std::uint64_t>(cells.rowCount()) + 65536;
 }
 
-void writeCell(xlsx::WorkbookWriter& writer, int column, std::string_view text, CellKind kind) {
+/// Either writer: both take the cells in the same calls.
+template <class Writer>
+void writeCell(Writer& writer, int column, std::string_view text, CellKind kind) {
     switch (kind) {
         case CellKind::Empty:
             break;
@@ -80,10 +83,11 @@ void writeCell(xlsx::WorkbookWriter& writer, int column, std::string_view text, 
     }
 }
 
-void writeSheet(xlsx::WorkbookWriter& writer, const Sheet& sheet, bool active, ProgressCounter& progress) {
+template <class Writer>
+void writeSheet(Writer& writer, const Sheet& sheet, bool active, ProgressCounter& progress) {
     const CellStore& cells = sheet.cells();
-    writer.beginSheet(
-        {sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active, xmlSizeBound(cells)});
+    writer.beginSheet({sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active,
+                       xmlSizeBound(cells), sheet.isTable()});
     for (qint64 row = 0; row < cells.rowCount(); ++row) {
         if (cells.cellsInRow(row) > 0) {
             writer.beginRow(row);
@@ -126,19 +130,24 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
         SaveXlsx(workbook, path, progress);
+    } else if (suffix.compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0) {
+        SaveOds(workbook, path, progress);
     } else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         SaveCsv(workbook.activeSheet(), path, progress);
     } else {
-        throw Failure::aboutFile(path, QStringLiteral("a workbook is saved as .xlsx or as .csv."),
+        throw Failure::aboutFile(path, QStringLiteral("a workbook is saved as .xlsx, .ods or .csv."),
                                  base::FailureNumber::ApplicationDefined);
     }
 }
 
-void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
+/// Writes every sheet through the writer made on the file's descriptor; the file replaces path only whole.
+template <class MakeWriter>
+void saveThrough(const Workbook& workbook, const QString& path, const SaveProgress& progress,
+                 MakeWriter makeWriter) {
     platform::ReplacingFile temporary(path);
     try {
         ProgressCounter counter(progress, totalRows(workbook));
-        xlsx::WorkbookWriter writer(temporary.descriptor());
+        auto writer = makeWriter(temporary.descriptor());
         for (int index = 0; index < workbook.sheetCount(); ++index) {
             writeSheet(writer, workbook.sheet(index), index == workbook.activeSheetIndex(), counter);
         }
@@ -148,6 +157,20 @@ void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress&
         rethrowAsFailure(path);
     }
     temporary.commit();
+}
+
+void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
+    saveThrough(workbook, path, progress, [](int descriptor) { return xlsx::WorkbookWriter(descriptor); });
+}
+
+void SaveOds(const Workbook& workbook, const QString& path, const SaveProgress& progress) {
+    std::uint64_t contentBound = 0;
+    for (int index = 0; index < workbook.sheetCount(); ++index) {
+        // OpenDocument's markup per cell is about twice SpreadsheetML's.
+        contentBound += 2 * xmlSizeBound(workbook.sheet(index).cells());
+    }
+    saveThrough(workbook, path, progress,
+                [contentBound](int descriptor) { return xlsx::OdsWriter(descriptor, contentBound); });
 }
 
 QString SaveTemporaryCopy(const Workbook& workbook) {

@@ -34,6 +34,12 @@ void SaveWorkbookAs(const Workbook& workbook, const QString& path, const SavePro
 void SaveXlsx(const Workbook& workbook, const QString& path, const SaveProgress& progress = {});
 
 /**
+ * The workbook as OpenDocument (.ods), with the same cells, number formats, dates and sheet names as
+ * SaveXlsx gives; the active sheet opens first.
+ */
+void SaveOds(const Workbook& workbook, const QString& path, const SaveProgress& progress = {});
+
+/**
  * Saves a copy as .xlsx in a new private folder under the system's temporary folder, named after the
  * workbook, for another application to open. The folder is left behind, since that application reads the file
  * later.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
@@ -96,6 +97,7 @@ void WorkbookWindow::createCentralArea() {
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->horizontalHeader()->setDefaultSectionSize(90);
     layout->addWidget(m_grid);
+    createFrozenHeaderRow();
 
     m_tabs = new QTabBar(central);
     m_tabs->setShape(QTabBar::RoundedSouth);
@@ -110,6 +112,46 @@ void WorkbookWindow::createCentralArea() {
     connect(m_tabs, &QTabBar::customContextMenuRequested, this, &WorkbookWindow::showTabMenu);
     layout->addWidget(m_tabs);
     setCentralWidget(central);
+}
+
+void WorkbookWindow::createFrozenHeaderRow() {
+    // A second view of the same cells lies over the grid's top, as tall as the column letters and the first
+    // row: it always shows row 1, and covers whichever row the grid has scrolled to the top.
+    m_frozenRow = new QTableView(m_grid);
+    m_frozenRow->setObjectName(QStringLiteral("FrozenHeaderRow"));
+    m_frozenRow->setModel(m_model);
+    m_frozenRow->setSelectionModel(m_grid->selectionModel());
+    m_frozenRow->setFocusPolicy(Qt::NoFocus);
+    m_frozenRow->setWordWrap(false);
+    m_frozenRow->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozenRow->setFrameStyle(QFrame::NoFrame);
+    m_frozenRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozenRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozenRow->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozenRow->verticalHeader()->setDefaultSectionSize(m_grid->verticalHeader()->defaultSectionSize());
+    m_frozenRow->horizontalHeader()->setDefaultSectionSize(m_grid->horizontalHeader()->defaultSectionSize());
+    m_frozenRow->setStyleSheet(QStringLiteral("QTableView { border-bottom: 1px solid palette(mid); }"));
+    m_frozenRow->hide();
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozenRow->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, m_frozenRow,
+            [this](int column, int, int width) { m_frozenRow->setColumnWidth(column, width); });
+    connect(m_frozenRow->horizontalHeader(), &QHeaderView::sectionResized, m_grid,
+            [this](int column, int, int width) { m_grid->setColumnWidth(column, width); });
+    connect(m_grid->verticalHeader(), &QHeaderView::geometriesChanged, this,
+            &WorkbookWindow::placeFrozenHeaderRow);
+    m_grid->installEventFilter(this);
+}
+
+void WorkbookWindow::placeFrozenHeaderRow() {
+    if (!m_frozenRow->isVisible()) {
+        return;
+    }
+    m_frozenRow->verticalHeader()->setFixedWidth(m_grid->verticalHeader()->width());
+    const int frame = m_grid->frameWidth();
+    m_frozenRow->setGeometry(frame, frame, m_grid->verticalHeader()->width() + m_grid->viewport()->width(),
+                             m_grid->horizontalHeader()->height() + m_grid->rowHeight(0));
+    m_frozenRow->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->value());
 }
 
 void WorkbookWindow::createActions() {
@@ -162,6 +204,8 @@ void WorkbookWindow::showActiveSheet() {
     const Sheet& sheet = m_workbook->activeSheet();
     m_model->setSheet(&sheet);
     m_grid->setAccessibleName(sheet.name());
+    m_frozenRow->setVisible(sheet.isTable() && sheet.rowCount() > 0);
+    placeFrozenHeaderRow();
     m_status->setText(statusText());
 }
 
@@ -212,6 +256,9 @@ void WorkbookWindow::showSheetBeside(int step) {
 }
 
 bool WorkbookWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::Resize) {
+        placeFrozenHeaderRow();
+    }
     // The menu key opens the sheet menu of the current tab, wherever the tab bar's centre happens to be.
     if (watched == m_tabs && event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {

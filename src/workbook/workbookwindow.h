@@ -34,6 +34,8 @@ public:
     const Workbook* workbook() const override { return m_workbook.get(); }
     QTabBar* sheetTabs() const { return m_tabs; }
     QTableView* grid() const { return m_grid; }
+    /// The header row of a table, kept over the grid while the rows below it scroll; hidden otherwise.
+    QTableView* frozenHeaderRow() const { return m_frozenRow; }
     SheetModel* model() const { return m_model; }
     QString statusText() const;
 
@@ -65,6 +67,8 @@ protected:
 private:
     void createActions();
     void createCentralArea();
+    void createFrozenHeaderRow();
+    void placeFrozenHeaderRow();
     void refreshTabs();
     void showActiveSheet();
     void showTabMenu(const QPoint& position);
@@ -76,6 +80,7 @@ private:
     std::shared_ptr<WindowServices> m_services;
     QTabBar* m_tabs = nullptr;
     QTableView* m_grid = nullptr;
+    QTableView* m_frozenRow = nullptr;
     SheetModel* m_model = nullptr;
     QLabel* m_status = nullptr;
     QString m_savedPath;

@@ -122,20 +122,44 @@ std::string sheetOpeningXml(const SheetSpec& sheet, const std::vector<std::size_
     std::string xml(XmlDeclaration);
     xml += "<worksheet xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
            std::string(RelationshipNamespace) + "\"><dimension ref=\"" + dimensionOf(sheet) + "\"/>";
-    xml += sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-                        : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+    xml += sheet.active ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\""
+                        : "<sheetViews><sheetView workbookViewId=\"0\"";
+    // A table keeps its header row in sight: the pane below row 1 scrolls, row 1 stays.
+    xml += sheet.table
+               ? "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+                 "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/></sheetView></sheetViews>"
+               : "/></sheetViews>";
     xml += "<sheetFormatPr defaultRowHeight=\"15\"/>";
     xml += columnsXml(widths);
     return xml + "<sheetData>";
 }
 
-/// A worksheet after its last row.
-std::string sheetClosingXml() {
-    return "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+/// A worksheet after its last row; a table's filter buttons over filterRange.
+std::string sheetClosingXml(const std::string& filterRange) {
+    const std::string filter =
+        filterRange.empty() ? std::string() : "<autoFilter ref=\"" + filterRange + "\"/>";
+    return "</sheetData>" + filter +
+           "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
            "footer=\"0.3\"/></worksheet>";
 }
 
-std::string workbookXml(const std::vector<std::string>& sheetNames, std::size_t activeSheet) {
+/// "'Sheet''s name'!$A$1:$D$10" for a range "A1:D10" of the sheet.
+std::string SheetReference(const std::string& sheet, const std::string& range) {
+    std::string quoted = QuotedSheetName(sheet) + "!";
+    bool inLetters = false;
+    for (const char c : range) {
+        const bool letter = c >= 'A' && c <= 'Z';
+        if ((letter && !inLetters) || (!letter && c != ':' && inLetters)) {
+            quoted += '$';
+        }
+        inLetters = letter;
+        quoted += c;
+    }
+    return quoted;
+}
+
+std::string workbookXml(const std::vector<std::string>& sheetNames, std::size_t activeSheet,
+                        const std::vector<std::string>& filterRanges) {
     std::string xml(XmlDeclaration);
     xml += "<workbook xmlns=\"" + std::string(MainNamespace) + "\" xmlns:r=\"" +
            std::string(RelationshipNamespace) + "\"><bookViews><workbookView activeTab=\"" +
@@ -146,7 +170,21 @@ std::string workbookXml(const std::vector<std::string>& sheetNames, std::size_t 
         AppendAttributeText(xml, sheetNames[index]);
         xml += "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
     }
-    return xml + "</sheets></workbook>";
+    xml += "</sheets>";
+    std::string filters;
+    for (std::size_t index = 0; index < filterRanges.size(); ++index) {
+        if (!filterRanges[index].empty()) {
+            // Excel keeps a sheet's filter range under this hidden name and looks for it there.
+            filters += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(index) +
+                       "\" hidden=\"1\">";
+            AppendAttributeText(filters, SheetReference(sheetNames[index], filterRanges[index]));
+            filters += "</definedName>";
+        }
+    }
+    if (!filters.empty()) {
+        xml += "<definedNames>" + filters + "</definedNames>";
+    }
+    return xml + "</workbook>";
 }
 
 /// The workbook's sheets are rId1 to rIdN, its styles the one after them.
@@ -338,6 +376,7 @@ void WorkbookWriter::beginSheet(const SheetSpec& sheet) {
             m_activeSheet = m_sheetNames.size();
         }
         m_sheetNames.push_back(sheet.name);
+        m_filterRanges.push_back(sheet.table ? dimensionOf(sheet) : std::string());
         beginPart(sheetPartName(m_sheetNames.size() - 1),
                   m_options.forceZip64 || sheet.sizeHint >= Zip32Limit);
         m_rowsInSample = 0;
@@ -535,7 +574,7 @@ void WorkbookWriter::endSheet() {
             endSampling();
         }
         settleOutput();
-        m_block.append(sheetClosingXml());
+        m_block.append(sheetClosingXml(m_filterRanges.back()));
         endPart();
         m_stage = Stage::NoSheet;
     });
@@ -590,7 +629,7 @@ void WorkbookWriter::finish() {
         if (m_sheetNames.empty()) {
             raise(ErrorCode::CallOrder);
         }
-        writePart("xl/workbook.xml", workbookXml(m_sheetNames, m_activeSheet.value_or(0)));
+        writePart("xl/workbook.xml", workbookXml(m_sheetNames, m_activeSheet.value_or(0), m_filterRanges));
         writePart("xl/_rels/workbook.xml.rels", workbookRelationshipsXml(m_sheetNames.size()));
         writePart("xl/styles.xml", m_styles->xml());
         writePart("_rels/.rels", packageRelationshipsXml());

@@ -35,6 +35,8 @@ struct SheetSpec {
     bool active = false;    ///< the sheet the workbook opens on
     /// An upper bound of the sheet's XML in bytes: at 4 GiB or more its entry is written with zip64.
     std::uint64_t sizeHint = 0;
+    /// A table to filter: the first row frozen, filter buttons over rows x columns.
+    bool table = false;
 };
 
 /**
@@ -131,6 +133,7 @@ private:
     bool m_partZip64 = false;
 
     std::vector<std::string> m_sheetNames;
+    std::vector<std::string> m_filterRanges;   ///< by sheet: "A1:D10" for a table, else empty
     std::optional<std::size_t> m_activeSheet;  ///< the first sheet marked active
     SheetSpec m_sheet;
     std::int64_t m_rowsInSample = 0;

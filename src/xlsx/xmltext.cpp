@@ -187,6 +187,17 @@ void AppendAttributeText(std::string& out, std::string_view text) {
     }
 }
 
+std::string QuotedSheetName(std::string_view name) {
+    std::string quoted = "'";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '\'') {
+            quoted += '\'';
+        }
+    }
+    return quoted + "'";
+}
+
 bool XmlCanHold(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const Sequence sequence = decode(text, at);

@@ -37,6 +37,9 @@ std::size_t Utf16Length(std::string_view text);
 /// The number of characters a cell's text shows, as a column width counts them.
 std::size_t DisplayLength(std::string_view text);
 
+/// A sheet's name as a reference names it: in single quotes, a quote inside doubled ("'Bob''s'").
+std::string QuotedSheetName(std::string_view name);
+
 /// The column letters of a 0-based column index: 0 is "A", 26 is "AA", 16383 is "XFD".
 std::string ColumnLetters(int column);
 

@@ -3,6 +3,7 @@
 #include "error.h"
 
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <unistd.h>
 #include <algorithm>
@@ -137,6 +138,18 @@ void ZipContainer::beginEntry(const std::string& name, bool zip64) {
                                 zip64 ? 1 : 0) != ZIP_OK) {
         fail();
     }
+}
+
+void ZipContainer::storedEntry(const std::string& name, std::string_view bytes) {
+    const zip_fileinfo info = fixedFileInfo();
+    if (zipOpenNewFileInZip4_64(m_zip.get(), name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
+                                -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0) != ZIP_OK) {
+        fail();
+    }
+    write(bytes);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    endEntry(bytes.size(), crc);
 }
 
 void ZipContainer::write(std::string_view compressed) {

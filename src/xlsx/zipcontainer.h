@@ -26,6 +26,9 @@ public:
     /// Starts a deflated entry. `zip64` gives it the zip64 extra fields, which an entry of 4 GiB or more
     /// needs.
     void beginEntry(const std::string& name, bool zip64);
+    /// Writes a whole entry stored without compression and without extra fields, as OpenDocument's
+    /// "mimetype" must be.
+    void storedEntry(const std::string& name, std::string_view bytes);
     /// Appends compressed bytes to the entry.
     void write(std::string_view compressed);
     void endEntry(std::uint64_t uncompressedSize, std::uint32_t crc);

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("BothModes", {"--one-sheet", "--separate-sheets", "-o", "o.xlsx", "a"}, "--one-sheet and"),
         Refused("NoMode", {"-o", "o.xlsx", "a"}, "choose"),
         Refused("NoOutput", {"--one-sheet", "a"}, "-o OUTPUT"),
-        Refused("OutputOfAnotherKind", {"--one-sheet", "-o", "o.ods", "a"}, "OUTPUT must end"),
+        Refused("OutputOfAnotherKind", {"--one-sheet", "-o", "o.xls", "a"}, "OUTPUT must end"),
         Refused("OutputTwice", {"--one-sheet", "-o", "a.xlsx", "-o", "b.xlsx", "a"}, "-o given twice"),
         Refused("OutputWithoutValue", {"--one-sheet", "a", "-o"}, "-o needs a value"),
         Refused("EmptyExtension", {"--one-sheet", "-o", "o.xlsx", "--ext=", "a"}, "--ext needs"),

@@ -7,6 +7,7 @@
 #include "platform/apptitle.h"
 #include "platform/errorbox.h"
 #include "platform/qtshell.h"
+#include "platform/settings.h"
 #include "platform/stopsignals.h"
 #include "support/fakedialogs.h"
 #include "support/fakes.h"
@@ -27,6 +28,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cerrno>
@@ -228,6 +231,38 @@ TEST_F(EndToEnd, SeparateSheetModeNamesSheetsAfterTheirFiles) {
     EXPECT_EQ(cells(book, 4), std::vector<QStringList>({{"b", "2"}}));
     EXPECT_EQ(cells(book, 5), std::vector<QStringList>({{""}}));
     EXPECT_EQ(cells(book, 7), std::vector<QStringList>({{"t", "2"}}));
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
+/// A zip archive of the members in this order, each deflated.
+QString WriteZip(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& members) {
+    zipFile zip = zipOpen64(base::EncodePath(path).constData(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : members) {
+        EXPECT_EQ(zipOpenNewFileInZip64(zip, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        EXPECT_EQ(zipWriteInFileInZip(zip, bytes.constData(), static_cast<unsigned>(bytes.size())), ZIP_OK);
+        EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    return path;
+}
+
+TEST_F(EndToEnd, WindowTakesArchiveMembersByTheFolderCommandsExtension) {
+    m_settings.set(platform::SettingKey::Extension, QStringLiteral("txt"));
+    m_window.list.add(WriteZip(m_files.filePath(QStringLiteral("in.zip")),
+                               {{"skipped.csv", "s,1\n"}, {"logs/x.txt", "x,1\n"}, {"y.TXT", "y,2\n"}}));
+    const QString gzip = m_files.filePath(QStringLiteral("z.csv.gz"));
+    gzFile out = gzopen(base::EncodePath(gzip).constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    gzputs(out, "z,3\n");
+    gzclose(out);
+    m_window.list.add(gzip);
+    Workbook& book = run(false);
+    EXPECT_EQ(errorTexts(), QString());
+    EXPECT_EQ(book.sheetNames(), QStringList({"Sheet1", "x.txt", "y.TXT", "z.csv"}));
+    EXPECT_EQ(cells(book, 3), std::vector<QStringList>({{"z", "3"}}));
     EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -188,6 +189,45 @@ TEST(Form1, EnterPressesAButtonAndSelectsAnOptionAsSpaceDoes) {
     QTest::keyClick(form.option2(), Qt::Key_Return);
     EXPECT_TRUE(form.option2()->isChecked());
     EXPECT_FALSE(form.option1()->isChecked());
+}
+
+TEST(Form1, TableOptionsMenuComesFromTheKeyboardAndRemembersItsChecksUnderNewKeys) {
+    Form1 form(QStringLiteral("/nonexistent"));
+    testing::TestPorts test(form);
+    test.settings.set(platform::SettingKey::SourceColumn, QStringLiteral("true"));
+    form.attach(test.ports);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(test.settings.writes.empty()) << "restoring the options writes nothing";
+    EXPECT_FALSE(form.tableOptions().headerOnce);
+    EXPECT_TRUE(form.tableOptions().sourceColumn);
+
+    QMenu* menu = form.tableOptionsMenu();
+    QStringList captions;
+    for (QAction* action : menu->actions()) {
+        EXPECT_TRUE(action->isCheckable());
+        captions << action->text();
+    }
+    EXPECT_EQ(captions, QStringList({"Keep one header row", "Add a Source column"}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name), TableOptionsMenuTitle());
+
+    // The menu key on the list and Shift+F10 on an option (which passes it to its frame) open the menu.
+    const std::vector<std::pair<QWidget*, QKeyCombination>> openers{
+        {form.listView1(), QKeyCombination(Qt::Key_Menu)},
+        {form.option1(), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}};
+    for (const auto& [control, keys] : openers) {
+        control->setFocus();
+        QTest::keyClick(control, keys.key(), keys.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            << control->objectName().toStdString();
+        menu->hide();
+    }
+
+    menu->actions().front()->trigger();
+    EXPECT_TRUE(form.tableOptions().headerOnce);
+    EXPECT_EQ(
+        test.settings.writes,
+        (std::vector<std::pair<QString, QString>>{{QStringLiteral("HeaderOnce"), QStringLiteral("True")}}));
 }
 
 TEST(Form1, AssistiveTechnologySeesAWindowWithNamedControlsAndTheProgressText) {

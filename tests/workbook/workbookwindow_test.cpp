@@ -13,7 +13,9 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -133,6 +135,23 @@ TEST_F(WorkbookWindowTest, ShowsTitleTabsCellsAndSize) {
     EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
     EXPECT_EQ(window->statusText(), QStringLiteral("2 rows, 3 columns"));
     EXPECT_EQ(window->grid()->accessibleName(), QStringLiteral("Sheet1"));
+}
+
+TEST_F(WorkbookWindowTest, TableKeepsItsHeaderRowInSightWhileTheRowsScroll) {
+    EXPECT_FALSE(window->frozenHeaderRow()->isVisible());
+    instance->makeActiveSheetATable();
+    QTableView* frozen = window->frozenHeaderRow();
+    ASSERT_TRUE(frozen->isVisible());
+    QTableView* grid = window->grid();
+    grid->verticalScrollBar()->setValue(1);
+    QApplication::processEvents();
+    // Over the grid's top: its column letters and row 1, whatever row the grid has scrolled to.
+    EXPECT_EQ(frozen->geometry().top(), grid->frameWidth());
+    EXPECT_EQ(frozen->height(), grid->horizontalHeader()->height() + grid->rowHeight(0));
+    EXPECT_EQ(grid->rowAt(1), 1);
+    EXPECT_EQ(frozen->rowAt(1), 0);
+    EXPECT_EQ(frozen->indexAt(QPoint(grid->columnViewportPosition(0) + 1, 1)).data().toString(),
+              QStringLiteral("name"));
 }
 
 TEST_F(WorkbookWindowTest, FollowsChangesMadeThroughTheInstance) {
