@@ -13,6 +13,10 @@ _quillbrook_import() {
             COMPREPLY=($(compgen -W 'csv txt tsv "*"' -- "$current"))
             return
             ;;
+        --delimiter)
+            COMPREPLY=($(compgen -W 'auto tab , ";" "|"' -- "$current"))
+            return
+            ;;
         --encoding)
             COMPREPLY=($(compgen -W 'windows-1250 windows-1251 windows-1252 windows-1253 windows-1254
                 windows-1257 iso-8859-1 iso-8859-2 iso-8859-5 iso-8859-15 koi8-r koi8-u cp866 shift_jis
@@ -21,7 +25,7 @@ _quillbrook_import() {
             ;;
     esac
     if [[ $current == -* ]]; then
-        COMPREPLY=($(compgen -W '--one-sheet --separate-sheets -o --output --ext --encoding --header-once
+        COMPREPLY=($(compgen -W '--one-sheet --separate-sheets -o --output --ext --encoding --delimiter --header-once
             --source-column --list -v --verbose -h --help' -- "$current"))
         return
     fi

@@ -42,12 +42,24 @@ void WriteToStream(std::FILE* out, const char* bytes, qsizetype size) {
     }
 }
 
+/// Leaves out the empty "Sheet1" every new workbook starts with, once the files have sheets of their own:
+/// in a file nobody looks at it first.
+void DropStartingSheet(platform::ExcelApplication& target) {
+    if (target.sheetCount() > 1 && target.sheetName(1) == QStringLiteral("Sheet1")) {
+        target.deleteSheet(1);
+    }
+}
+
 /// What the batch command says when the import made no workbook to save.
 QString NoWorkbookText() {
     return QStringLiteral("No spreadsheet instance is running.");
 }
 
 }  // namespace
+
+QString NothingImportedText(const QString& output) {
+    return QStringLiteral("no file could be imported, so %1 was not written").arg(OutputName(output));
+}
 
 QString NoMatchingFilesText(const QString& pattern) {
     return QStringLiteral("no files match ") + pattern;
@@ -112,6 +124,7 @@ options.mode = m_options.mode.value_or(import::ImportMode::OneSheet);
 options.headerOnce = m_options.headerOnce;
 options.sourceColumn = m_options.sourceColumn;
 options.fallbackEncoding = m_options.encoding;
+options.delimiter = m_options.delimiter;
 options.memberExtension = m_options.extension;
 BatchProgress progress(terminal());
 import::ImportOutcome outcome = import::RunImport(
@@ -122,15 +135,23 @@ return outcome;
 
 bool BatchRun::save(const import::ImportOutcome& outcome) {
     const QString& output = m_options.output;
+    // An empty workbook in place of a good one would lose it: with nothing imported, nothing is written.
+    if (!outcome.anyImported()) {
+        m_reporter.tell(QString(), NothingImportedText(output));
+        return false;
+    }
     if (!outcome.workbook) {
         m_reporter.tell(OutputName(output), NoWorkbookText());
         return false;
     }
     try {
+        if (m_options.mode == import::ImportMode::SeparateSheets) {
+            DropStartingSheet(*outcome.workbook);
+        }
         if (output == QLatin1String(StandardOutput)) {
             platform::TempFolder temp;
             const QString csv = temp.filePath() + QStringLiteral(".csv");
-            outcome.workbook->saveActiveWorkbookWithProgress(csv, SaveStatus(terminal(), OutputName(output)));
+            outcome.workbook->saveActiveSheetRows(csv, SaveStatus(terminal(), OutputName(output)));
             CopyCsvWithoutMark(csv, m_streams.out);
         } else {
             outcome.workbook->saveActiveWorkbookWithProgress(output, SaveStatus(terminal(), output));

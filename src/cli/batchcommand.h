@@ -82,6 +82,9 @@ int RunBatch(const BatchOptions& options, platform::FileSystemObject& fileSystem
 /// What a folder without any file matching pattern is told with.
 QString NoMatchingFilesText(const QString& pattern);
 
+/// What a run in which no file could be imported is told with; output is "-" for standard output.
+QString NothingImportedText(const QString& output);
+
 /// A wrong command line: the reason and where to read the usage, as two lines.
 QString UsageErrorText(const QString& error);
 

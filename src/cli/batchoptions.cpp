@@ -28,6 +28,23 @@ QString TakeValue(const QStringList& arguments, qsizetype& index, const QString&
     return arguments[++index];
 }
 
+/// The delimiter an argument of --delimiter names: one ASCII character other than a quote or a line end,
+/// "tab", or "auto" (0). Sets error when it names none.
+char DelimiterNamed(const QString& value, QString& error) {
+    if (value == QStringLiteral("auto")) {
+        return 0;
+    }
+    if (value == QStringLiteral("tab")) {
+        return '\t';
+    }
+    const char16_t c = value.size() == 1 ? value.front().unicode() : u'\0';
+    if (c == u'\0' || c > 0x7E || c == u'"' || c == u'\r' || c == u'\n') {
+        error = QStringLiteral("--delimiter takes one character, tab or auto: ") + value;
+        return 0;
+    }
+    return static_cast<char>(c);
+}
+
 bool IsOption(const QString& argument, const QString& name) {
     return argument == name || argument.startsWith(name + QLatin1Char('='));
 }
@@ -60,6 +77,10 @@ QString CheckComplete(const BatchOptions& options) {
         }
         if (options.headerOnce) {
             return QStringLiteral("--header-once needs --one-sheet");
+        }
+        // A .csv file holds one sheet: the other files' sheets would be lost.
+        if (options.output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+            return QStringLiteral("--separate-sheets needs an .xlsx OUTPUT: ") + options.output;
         }
     }
     return QString();
@@ -114,6 +135,11 @@ BatchParse ParseBatchArguments(const QStringList& arguments) {
             options.extension = TakeValue(arguments, index, QStringLiteral("--ext"), parse.error);
         } else if (IsOption(argument, QStringLiteral("--encoding"))) {
             options.encoding = TakeValue(arguments, index, QStringLiteral("--encoding"), parse.error);
+        } else if (IsOption(argument, QStringLiteral("--delimiter"))) {
+            const QString value = TakeValue(arguments, index, QStringLiteral("--delimiter"), parse.error);
+            if (parse.error.isEmpty()) {
+                options.delimiter = DelimiterNamed(value, parse.error);
+            }
         } else if (argument == QStringLiteral("--header-once")) {
             options.headerOnce = true;
         } else if (argument == QStringLiteral("--source-column")) {
@@ -140,13 +166,15 @@ QString BatchUsageText() {
         "\n"
         "  --one-sheet        the rows of all files, one file after another, on one sheet\n"
         "  --separate-sheets  a sheet per file, named after the file\n"
-        "  -o OUTPUT          the workbook to write: .xlsx, .ods (OpenDocument), or .csv for the active\n"
-        "                     sheet (UTF-8);\n"
-        "                     - writes the one sheet as CSV to standard output\n"
+        "  -o OUTPUT          the workbook to write: .xlsx, .ods (OpenDocument), or .csv for the one\n"
+        "                     sheet (UTF-8); - writes the one sheet as CSV to standard output, each row\n"
+        "                     its own fields\n"
         "  --ext EXT          the extension folders are searched for, and the members of a .zip taken\n"
         "                     (default csv; * for every file)\n"
         "  --encoding NAME    read files without a byte-order mark that are not UTF-8 in encoding NAME\n"
         "                     (windows-1251, iso-8859-2, shift_jis, gb18030...) instead of Windows-1252\n"
+        "  --delimiter CHAR   split every file at CHAR (a character, or tab); auto, the default, takes\n"
+        "                     each file's own from its first rows: comma, tab, semicolon or |\n"
         "  --header-once      with --one-sheet, leave out a file's first row when it equals the first\n"
         "                     file's first row\n"
         "  --source-column    put a first column \"Source\" holding each row's file; a file's first row\n"
@@ -158,6 +186,8 @@ QString BatchUsageText() {
         "Each file is read by its byte-order mark (UTF-8, UTF-16, UTF-32), else as UTF-8 when valid, else\n"
         "as Windows-1252 or the --encoding. Errors are written to standard error, one a line:\n"
         "\"quillbrook-import: FILE: what happened\".\n"
+        "With --header-once or --source-column the files' rows form one table, with no empty row between\n"
+        "files. When no file can be imported, OUTPUT is not written.\n"
         "Exit status: 0 all imported, 1 some file failed (the others were imported), 2 wrong command "
         "line.\n");
 }

@@ -17,6 +17,7 @@ struct BatchOptions {
     QString encoding;           ///< for files without a mark that are not UTF-8; empty for Windows-1252
     bool headerOnce = false;    ///< one-sheet mode: a first row equal to the first file's is left out
     bool sourceColumn = false;  ///< a first column naming each row's file
+    char delimiter = 0;         ///< every file's delimiter, or 0 (auto) to decide each file's own
     bool verbose = false;       ///< diagnostics name the handler and line as well
     bool list = false;          ///< print the collected paths and import nothing
     bool help = false;
@@ -35,7 +36,8 @@ inline constexpr auto StandardOutput = "-";
 /**
  * Parses the arguments after the program name. A mode and -o are required unless --list is given;
  * --help wins over everything else. "--" ends the options, so a path may start with "-". --encoding must
- * name an encoding Qt's converter knows; --header-once and "-o -" need --one-sheet.
+ * name an encoding Qt's converter knows; --delimiter takes one ASCII character, "tab" or "auto";
+ * --header-once, "-o -" and a .csv output need --one-sheet.
  */
 BatchParse ParseBatchArguments(const QStringList& arguments);
 

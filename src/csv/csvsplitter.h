@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace quillbrook::csv {
 
@@ -138,36 +140,48 @@ private:
 };
 
 /**
- * Decides a CSV text's delimiter from its first row, split by the rules of CsvSplitter: a comma, unless that
- * row holds no comma outside quotes and does hold a tab (then tab) or a semicolon (then semicolon). A row
- * whose quote stays open runs to the end of the text.
+ * Decides a CSV text's delimiter from a bounded sample of its first rows. Each of comma, tab, semicolon and
+ * `|` splits the sample by the rules of CsvSplitter; the one whose rows most often hold the same number of
+ * fields, that number being more than one and held by at least half of the rows, wins. When no candidate
+ * splits the rows so consistently (a ragged table), the one that splits most rows into more than one field
+ * wins, when it splits at least half of them. Between equals, the one splitting into more fields wins; comma
+ * wins a tie and when no candidate splits the rows. Lines starting with `#` before the table (a preamble of
+ * comments) and empty lines do not vote, so a commented header or a comma in one line of a tab table does not
+ * decide. A row the sample cuts off votes only when it is the sample's only row.
+ *
+ * Typical use:
+ *     DelimiterSniffer sniffer;
+ *     while (!sniffer.feed(piece)) piece = next();   // or finish() when the text ends first
+ *     splitAt(sniffer.delimiter());
  */
 class DelimiterSniffer final {
 public:
-    DelimiterSniffer();
+    /// The rows and bytes a decision looks at, at most.
+    static constexpr int SampleRows = 200;
+    static constexpr std::size_t SampleBytes = std::size_t{1} << 20;
 
-    /// Returns true once the first row has ended and the answer is known.
+    DelimiterSniffer();
+    ~DelimiterSniffer();
+    DelimiterSniffer(const DelimiterSniffer&) = delete;
+    DelimiterSniffer& operator=(const DelimiterSniffer&) = delete;
+
+    /// Returns true once the sample is complete and the answer is known; later text is not looked at.
     bool feed(std::string_view text);
-    /// The answer; call finish() first when the text ended before the first row did.
-    char delimiter() const;
+    /// Ends the text early: the rows seen so far decide.
     void finish();
+    /// The answer; call finish() first when the text ended before the sample did.
+    char delimiter() const;
 
 private:
-    struct Seen {
-        bool comma = false;
-        bool tab = false;
-        bool semicolon = false;
-        bool rowEnded = false;
+    struct Candidate;
 
-        void addText(const char*, std::size_t) {}
-        void endField(char ending);
-        void endRow() { rowEnded = true; }
-        /// A comma outside quotes wins whatever follows, so the rest of a long first row is never read.
-        bool decided() const { return rowEnded || comma; }
-    };
+    std::string_view skipPreamble(std::string_view text);
 
-    Seen m_seen;
-    CsvSplitter<Seen> m_splitter;
+    std::vector<std::unique_ptr<Candidate>> m_candidates;  ///< one for each of CsvSeparatorCandidates
+    bool m_inPreamble = true;
+    bool m_atLineStart = true;
+    std::size_t m_bytes = 0;
+    bool m_decided = false;
 };
 
 }  // namespace quillbrook::csv

@@ -49,11 +49,15 @@ QString LossDescription(const QString& fileName, const CsvLosses& losses, const 
                               : QStringLiteral("%1 cells").arg(GroupedNumber(losses.cellsCut)),
                           firstCell);
     }
+    const QString shown = base::ShownPath(fileName);
     return QStringLiteral(
                "'%1' does not fit in one worksheet (at most %2 rows, %3 columns and %4 characters a "
-               "cell), so only what fits was loaded. Left out: %5.")
-        .arg(base::ShownPath(fileName), GroupedNumber(limits.rows), GroupedNumber(limits.columns),
-             GroupedNumber(limits.cellCharacters), parts.join(QStringLiteral("; ")));
+               "cell), so %5 was loaded. Left out: %6.")
+        .arg(shown, GroupedNumber(limits.rows), GroupedNumber(limits.columns),
+             GroupedNumber(limits.cellCharacters),
+             losses.nothingKept() ? QStringLiteral("nothing of '%1'").arg(shown)
+                                  : QStringLiteral("only what fits"),
+             parts.join(QStringLiteral("; ")));
 }
 
 void ThrowOnLosses(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits) {

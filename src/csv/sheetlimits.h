@@ -27,6 +27,8 @@ struct CsvLosses {
     int firstCutColumn = 0;  ///< 1-based
 
     bool any() const { return firstRowLeftOut != 0 || rowsWithColumnsLeftOut != 0 || cellsCut != 0; }
+    /// Not even the first row was kept: the sheet had no room left.
+    bool nothingKept() const { return firstRowLeftOut == 1; }
 };
 
 /// The letters of a column counted from 0: A ... Z, AA ... XFD.
@@ -35,8 +37,8 @@ QString ColumnName(int column);
 /// A count with thousands separators: 1048576 gives "1,048,576".
 QString GroupedNumber(qint64 value);
 
-/// The description of what a file lost to the limits, naming the file (as ShownPath shows it) and each part
-/// that was left out.
+/// The description of what a file lost to the limits, as one paragraph: it names the file (as ShownPath shows
+/// it), says whether only what fits or nothing of it was loaded, and each part that was left out.
 QString LossDescription(const QString& fileName, const CsvLosses& losses, const SheetLimits& limits);
 
 /// Throws a Failure (1004, LossDescription) when anything was lost: what did not fit is never dropped in

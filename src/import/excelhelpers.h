@@ -30,8 +30,8 @@ bool WarnExcelOpen(platform::ExcelAutomation& excel, platform::Dialogs& dialogs)
 /// The sheet name for a file name: "[" and "]" removed, then the first 30 characters.
 QString SheetNameFromFile(const QString& fileName);
 
-/// True when a sheet of the active workbook has exactly this name (letter case counts). One look-up, not a
-/// walk over the sheets, when the workbook keeps its names indexed.
+/// True when a sheet of the active workbook has this name, letter case aside, as the workbook compares
+/// names.
 bool SheetExists(const platform::ExcelApplication& workbook, const QString& name);
 
 }  // namespace quillbrook::import

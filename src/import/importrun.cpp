@@ -8,7 +8,9 @@
 #include "import/importinput.h"
 #include "import/joinedrows.h"
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,10 @@ bool IsImportRunning() {
     return g_running;
 }
 
+bool ImportOutcome::anyImported() const {
+    return std::any_of(files.begin(), files.end(), [](const FileOutcome& file) { return file.imported; });
+}
+
 ImportOutcome RunImport(const QStringList& files, const ImportOptions& options, const ImportParts& parts) {
     if (g_running) {
         return {};
@@ -97,9 +103,12 @@ ImportOutcome RunImport(const QStringList& files, const ImportOptions& options, 
 
 class ImportRun::FileScope final {
 public:
-    explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {}
+    explicit FileScope(ImportRun& run) : m_run(run), m_failuresBefore(run.m_trap.failures()) {
+        m_run.m_fileImported = false;
+    }
     ~FileScope() {
-        m_run.m_outcome.files.push_back(FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore});
+        m_run.m_outcome.files.push_back(
+            FileOutcome{m_path, m_run.m_trap.failures() - m_failuresBefore, m_run.m_fileImported});
         m_run.m_trap.setFile(QString());
     }
     FileScope(const FileScope&) = delete;
@@ -205,11 +214,12 @@ bool ImportRun::beginFile(FileScope& scope, int position, const ImportLine::File
     return pathRead;
 }
 
-bool ImportRun::copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath) {
+bool ImportRun::copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath,
+                             const platform::OpenOptions& open) {
     bool copied = false;
     m_trap.step(lines.create, [&] { m_source = m_excel.create(); });
     m_trap.step(lines.alertsOff, [&] { Instance(m_source).setDisplayAlerts(false); });
-    m_trap.step(lines.open, [&] { Instance(m_source).openWorkbook(tempPath); });
+    m_trap.step(lines.open, [&] { Instance(m_source).openWorkbook(tempPath, open); });
     m_trap.step(lines.copy, [&] {
         Instance(m_source).copyUsedRange();
         copied = true;
@@ -227,7 +237,8 @@ void ImportRun::oneSheetMode() {
                 [&] { joined = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8); });
 
     Rftsfso text(m_fileSystem, UnmarkedText::Utf8WhenValid, m_options.fallbackEncoding);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn});
+    JoinedRows rows(csv::SheetLimits{}, RowShape{m_options.headerOnce, m_options.sourceColumn}, true,
+                    m_options.delimiter);
     int count = 0;
     m_trap.step(JoinedCount, [&] { count = static_cast<int>(m_files.size()); });
     for (int position = 1; position <= count; ++position) {
@@ -251,14 +262,21 @@ void ImportRun::oneSheetMode() {
                 continue;
             }
             m_trap.step(JoinRows, [&] {
-                csv::ThrowOnLosses(input.fileName(), rows.append(pieces, Stream(joined), input.shownPath()),
-                                   rows.limits());
+                const csv::CsvLosses lost = rows.append(pieces, Stream(joined), input.shownPath());
+                m_fileImported = m_fileImported || !lost.nothingKept();
+                csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
             });
         }
     }
     m_trap.step(CloseJoined, [&] { Stream(joined).close(); });
 
-    const bool copied = copyInSource(OneSheetCopy, tempPath);
+    // The joined rows are written with commas; each file's first row is a header row, whatever it holds.
+    const bool copied = copyInSource(OneSheetCopy, tempPath, platform::OpenOptions{',', rows.headerRows()});
+    if (!copied) {
+        for (FileOutcome& file : m_outcome.files) {
+            file.imported = false;
+        }
+    }
     m_trap.step(CreateTarget, [&] { m_target = m_createdTarget = m_excel.create(); });
     m_trap.step(AddTargetWorkbook, [&] { Instance(m_target).addWorkbook(); });
     // Without this run's copy the clipboard holds an earlier block, which must never land here.
@@ -321,9 +339,14 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
 
     QString tempPath;
     bool written = true;
+    csv::CsvLosses lost;
     if (m_options.sourceColumn) {
         written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
-                  m_trap.step(WriteCopy, [&] { writeWithSourceColumn(pieces, tempPath, input); });
+                  m_trap.step(WriteCopy, [&] { lost = writeWithSourceColumn(pieces, tempPath, input); });
+        // What fits was written and still gets its sheet; only what was left out is told.
+        if (written) {
+            m_trap.step(WriteCopy, [&] { csv::ThrowOnLosses(input.fileName(), lost, csv::SheetLimits{}); });
+        }
     } else {
         for (std::size_t index = 0; index < pieces.size() && written; ++index) {
             written = m_trap.step(CopyPath, [&] { tempPath = m_temp.filePath(input.fileName()); }) &&
@@ -335,7 +358,11 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
 
     bool copied = false;
     if (written) {
-        copied = copyInSource(SeparateSheetCopy, tempPath);
+        // Rows written anew behind a source column are written with commas under one header row.
+        copied =
+            copyInSource(SeparateSheetCopy, tempPath,
+                         m_options.sourceColumn ? platform::OpenOptions{',', std::vector<qint64>{0}}
+                                                : platform::OpenOptions{m_options.delimiter, std::nullopt});
         m_trap.step(QuitSheetSource, [&] { Instance(m_source).quit(); });
         m_trap.step(ReleaseSheetSource, [&] { m_source.reset(); });
     }
@@ -351,19 +378,21 @@ void ImportRun::importToOwnSheet(const ImportInput& input, Rftsfso& text) {
         }
         m_trap.step(AddSheet, [&] { Instance(m_target).addSheet(); });
         nameNewSheet(input.fileName());
-        m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); });
+        if (m_trap.step(PasteSheet, [&] { Instance(m_target).paste(); })) {
+            m_fileImported = true;
+        }
         m_trap.step(SelectSheetA1, [&] { Instance(m_target).selectRange(QStringLiteral("A1")); });
     }
     m_trap.step(DeleteCopy, [&] { DeleteTempFile(m_progress, m_fileSystem, tempPath); });
 }
 
-void ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                                      const ImportInput& input) {
+csv::CsvLosses ImportRun::writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+                                                const ImportInput& input) {
     const auto stream = m_fileSystem.openTextFile(tempPath, IoMode::ForWriting, TextFormat::Utf8);
-    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false);
+    JoinedRows rows(csv::SheetLimits{}, RowShape{false, true}, false, m_options.delimiter);
     const csv::CsvLosses lost = rows.append(pieces, *stream, input.shownPath());
     stream->close();
-    csv::ThrowOnLosses(input.fileName(), lost, rows.limits());
+    return lost;
 }
 
 void ImportRun::nameNewSheet(const QString& fileName) {

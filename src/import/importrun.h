@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/failurereport.h"
+#include "csv/sheetlimits.h"
 #include "import/encoding.h"
 #include "import/importinput.h"
 #include "platform/errorbox.h"
@@ -135,6 +136,8 @@ struct ImportOptions {
     /// The members of a listed zip archive that are imported: those with this extension, as the folder
     /// command takes its answer ("*" for every member).
     QString memberExtension = QStringLiteral("csv");
+    /// The delimiter of every file, or 0 to decide each file's own from its first rows.
+    char delimiter = 0;
 };
 
 /// What a run works with. The references must outlive the run.
@@ -150,7 +153,8 @@ struct ImportParts {
 /// How one file fared.
 struct FileOutcome {
     QString path;
-    int failures = 0;  ///< failures reported while the file was handled
+    int failures = 0;       ///< failures reported while the file was handled
+    bool imported = false;  ///< some of its rows reached the workbook, or it has none
 };
 
 /// How a run fared.
@@ -162,6 +166,8 @@ struct ImportOutcome {
     std::shared_ptr<platform::ExcelApplication> workbook;
 
     bool succeeded() const { return ran && failures == 0; }
+    /// Whether any file reached the workbook.
+    bool anyImported() const;
 };
 
 /**
@@ -200,16 +206,19 @@ private:
     /// file's path could not be read, so the file must be left out.
     bool beginFile(FileScope& scope, int position, const ImportLine::FileSteps& lines, QString& path);
     /// Opens tempPath in a new reading instance and copies its cells. @return true when they were copied.
-    bool copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath);
+    bool copyInSource(const ImportLine::CopySteps& lines, const QString& tempPath,
+                      const platform::OpenOptions& open);
     /// Separate-sheet mode for one input: its temporary copy, its reading instance, its own sheet.
     void importToOwnSheet(const ImportInput& input, Rftsfso& text);
     void nameNewSheet(const QString& fileName);
-    /// Writes one input's rows to the temporary file as CSV, each behind its source column.
-    void writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
-                               const ImportInput& input);
+    /// Writes one input's rows to the temporary file as CSV, each behind its source column. @return what
+    /// did not fit the sheet.
+    csv::CsvLosses writeWithSourceColumn(const std::vector<QString>& pieces, const QString& tempPath,
+                                         const ImportInput& input);
     void discardHiddenInstances() noexcept;
 
     QStringList m_files;
+    bool m_fileImported = false;  ///< the file being handled reached the workbook's way
     ImportOptions m_options;
     platform::FileSystemObject& m_fileSystem;
     platform::ExcelAutomation& m_excel;

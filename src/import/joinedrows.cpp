@@ -98,6 +98,9 @@ public:
         m_sink.endField(ending);
     }
 
+    /// Whether the source's first row was left out as a repeated header.
+    bool droppedFirstRow() const { return m_droppedFirstRow; }
+
     void endRow() {
         if (m_holdingFirstRow) {
             m_holdingFirstRow = false;
@@ -130,6 +133,7 @@ private:
         if (m_firstSource) {
             m_firstHeader = m_fields;
         } else if (m_fields == m_firstHeader) {
+            m_droppedFirstRow = true;
             return;
         }
         for (const std::string& field : m_fields) {
@@ -150,6 +154,7 @@ private:
     std::string m_field;
     bool m_rowStarted = false;
     bool m_atFirstRow = true;
+    bool m_droppedFirstRow = false;
 };
 
 /// Feeds the pieces of one source through the splitter into sink, then the line break that follows it when
@@ -190,7 +195,9 @@ csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::
                                   const QString& source) {
     csv::SheetLimits room = m_limits;
     room.rows = qMax<qint64>(m_limits.rows - m_rowsUsed, 0);
-    const char delimiter = DelimiterOf(pieces);
+    const char delimiter = m_delimiter != 0 ? m_delimiter : DelimiterOf(pieces);
+    const qint64 firstRow = m_rowsUsed;
+    bool droppedFirstRow = false;
 
     CsvRowWriter writer(out);
     using Fields = csv::LimitedFields<CsvRowWriter>;
@@ -198,12 +205,16 @@ csv::CsvLosses JoinedRows::append(const std::vector<QString>& pieces, platform::
     if (m_shape.headerOnce || m_shape.sourceColumn) {
         RowShaper<Fields> shaper(fields, m_shape, source, m_firstHeader, m_firstSource);
         SplitSource(pieces, delimiter, m_breakAfterEachSource, shaper);
+        droppedFirstRow = shaper.droppedFirstRow();
     } else {
         SplitSource(pieces, delimiter, m_breakAfterEachSource, fields);
     }
     m_firstSource = false;
     writer.flush();
     m_rowsUsed += qMin(fields.rows(), room.rows);
+    if (m_rowsUsed > firstRow && !droppedFirstRow) {
+        m_headerRows.push_back(firstRow);
+    }
     return fields.losses();
 }
 

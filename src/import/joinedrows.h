@@ -22,9 +22,11 @@ struct RowShape {
 
 /**
  * The joined temporary file of one-sheet mode, built row by row: each source is split by its own rules (its
- * own delimiter, a quote left open ends with the source) and its rows are written as RFC 4180 CSV, every
- * field that holds a delimiter, a quote or a line end quoted, so the component reads them back as the very
- * fields. As the joined text always had, each source is followed by one line break.
+ * own delimiter unless one is given, a quote left open ends with the source) and its rows are written as
+ * RFC 4180 CSV with commas, every field that holds a delimiter, a quote or a line end quoted, so the
+ * component reads them back as the very fields. As the joined text always had, each source is followed by
+ * one line break, which after a source ending in one is an empty row; but when the rows form one table (a
+ * RowShape is asked for) nothing comes between the sources, and an empty source adds no row.
  *
  * The rows share one sheet: what would not fit is never written, and append() says what each source lost,
  * counted in that source's own rows.
@@ -37,10 +39,13 @@ struct RowShape {
 class JoinedRows final {
 public:
     /// @param breakAfterEachSource false for one source on its own, whose last line break ends its last row
-    /// and never adds an empty one.
+    /// and never adds an empty one. @param delimiter every source's delimiter, or 0 to decide each one's own.
     explicit JoinedRows(const csv::SheetLimits& limits = {}, const RowShape& shape = {},
-                        bool breakAfterEachSource = true)
-        : m_limits(limits), m_shape(shape), m_breakAfterEachSource(breakAfterEachSource) {}
+                        bool breakAfterEachSource = true, char delimiter = 0)
+        : m_limits(limits),
+          m_shape(shape),
+          m_breakAfterEachSource(breakAfterEachSource && !shape.headerOnce && !shape.sourceColumn),
+          m_delimiter(delimiter) {}
 
     /// Writes the rows of one source, given as its decoded text in pieces, to out; source is what the
     /// source column names it by. Throws Failure when out cannot be written. @return what did not fit, in
@@ -49,11 +54,15 @@ public:
                           const QString& source = QString());
 
     const csv::SheetLimits& limits() const { return m_limits; }
+    /// The row, 0-based, of each source's first row written, in order: the header rows of the joined table.
+    const std::vector<qint64>& headerRows() const { return m_headerRows; }
 
 private:
     csv::SheetLimits m_limits;
     RowShape m_shape;
     bool m_breakAfterEachSource;
+    char m_delimiter;
+    std::vector<qint64> m_headerRows;
     qint64 m_rowsUsed = 0;
     bool m_firstSource = true;
     std::vector<std::string> m_firstHeader;  ///< the first source's first row, for RowShape::headerOnce

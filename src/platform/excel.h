@@ -5,8 +5,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillbrook::platform {
+
+/// How Workbooks.Open reads a CSV file, beyond its name.
+struct OpenOptions {
+    char delimiter = 0;  ///< the delimiter, or 0 to decide it from the file's first rows
+    /// The header rows, 0-based and ascending, which do not decide what kind of values a column holds;
+    /// nullopt to let the component recognise a first row that is one.
+    std::optional<std::vector<qint64>> headerRows;
+};
 
 /// Told how many rows of `total` are written, now and then during a save; returning false cancels the save.
 using SaveProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -29,7 +38,7 @@ public:
 
     /// Workbooks.Open(fileName): the CSV file becomes the active workbook. When the file does not fit the
     /// sheet's limits, what fits is loaded and then a Failure names what was left out.
-    virtual void openWorkbook(const QString& fileName) = 0;
+    virtual void openWorkbook(const QString& fileName, const OpenOptions& options = {}) = 0;
     /// Workbooks.Add: a new blank workbook ("Sheet1") becomes the active workbook.
     virtual void addWorkbook() = 0;
     /// ActiveWorkbook.SaveAs: .xlsx, or the active sheet as UTF-8 .csv.
@@ -40,8 +49,16 @@ public:
         saveActiveWorkbookAs(fileName);
     }
 
+    /// The active sheet as UTF-8 CSV, every row with its own fields only (not padded to the widest row), for
+    /// a program reading a stream; a spreadsheet's own .csv save pads them.
+    virtual void saveActiveSheetRows(const QString& fileName, const SaveProgress& progress) {
+        saveActiveWorkbookWithProgress(fileName, progress);
+    }
+
     /// ActiveWorkbook.Sheets.Add: a new sheet after the active one, made active.
     virtual void addSheet() = 0;
+    /// ActiveWorkbook.Sheets(index).Delete, index from 1; throws Failure for the only sheet.
+    virtual void deleteSheet(int index) = 0;
     /// ActiveWorkbook.Sheets.Count.
     virtual int sheetCount() const = 0;
     /// ActiveWorkbook.Sheets(index).Name, index from 1.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/failurereport.h"
+#include "platform/dialogs.h"
 #include "platform/filesystem.h"
 #include "platform/shell.h"
 

@@ -12,11 +12,18 @@ namespace quillbrook::workbook {
 
 /// What a cell holds. The text is always kept exactly; the kind only says how it is shown and saved.
 enum class CellKind : std::uint8_t {
-    Empty,   ///< nothing
-    Text,    ///< shown and saved as a string
-    Number,  ///< a decimal number that survives a round trip through a double
-    Date,    ///< an ISO date (yyyy-mm-dd)
+    Empty,       ///< nothing
+    Text,        ///< shown and saved as a string
+    Number,      ///< a decimal number that survives a round trip through a double
+    Date,        ///< an ISO date (yyyy-mm-dd)
+    NumberText,  ///< text a spreadsheet would take for a number (a code such as 02124), kept as text
+    DateTime,    ///< an ISO date and time (yyyy-mm-dd hh:mm[:ss], or with a T)
 };
+
+/// Shown and saved as text, whatever it looks like.
+inline bool IsTextKind(CellKind kind) {
+    return kind == CellKind::Text || kind == CellKind::NumberText;
+}
 
 /**
  * The cells of one sheet, read-only once built. Rows may be ragged; a row never ends in an empty cell and
@@ -101,6 +108,25 @@ public:
     void endRow();
     /// Adds one whole cell (used when copying cells from other stores).
     void addCell(std::string_view text, CellKind kind);
+
+    /// Sets the kind of every cell of the rows ended so far to retype(column, text, kind).
+    template <typename Retype>
+    void retypeCells(Retype&& retype) {
+        for (CellStore::Block& block : m_store->m_blocks) {
+            std::size_t first = 0;
+            std::uint32_t start = 0;
+            for (const std::uint32_t end : block.rowEnds) {
+                for (std::size_t index = first; index < end; ++index) {
+                    const std::uint32_t cellEnd = block.cellEnds[index];
+                    block.kinds[index] = retype(static_cast<int>(index - first),
+                                                std::string_view(block.text.data() + start, cellEnd - start),
+                                                block.kinds[index]);
+                    start = cellEnd;
+                }
+                first = end;
+            }
+        }
+    }
 
     /// Rows closed so far, the empty rows not yet stored included.
     qint64 rowsEnded() const { return m_rowsEnded; }

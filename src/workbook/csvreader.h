@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quillbrook::workbook {
 
@@ -24,6 +26,10 @@ struct CsvContent {
 struct CsvReadOptions {
     csv::SheetLimits limits;
     qsizetype chunkBytes = text::TextReader::DefaultBlockBytes;
+    char delimiter = 0;  ///< the delimiter, or 0 to decide it from the text
+    /// The header rows (0-based, ascending), which do not decide the kinds of the columns; nullopt to take
+    /// the first row for one when it looks like one (ColumnKinds).
+    std::optional<std::vector<qint64>> headerRows;
 };
 
 /**
@@ -33,8 +39,8 @@ struct CsvReadOptions {
  * file is valid UTF-8, otherwise Windows-1252), decided before the one pass that splits the file. Splitting:
  * RFC 4180 with the usual spreadsheet tolerance: a quote inside an unquoted field is literal, text after a
  * closing quote is appended, an unterminated quote runs to the end of the file; lines end in CR LF, LF or CR.
- * The delimiter is a comma unless the first line holds no comma outside quotes and does hold a tab (then tab)
- * or a semicolon (then semicolon).
+ * The delimiter is the one given, or else DelimiterSniffer's answer from the file's first rows. Each column
+ * is of one kind (ColumnKinds); every cell keeps its text exactly.
  *
  * What does not fit the limits is left out and counted in losses; reading never stops early for it, so the
  * losses are complete. Throws Failure when the file cannot be read.

@@ -41,7 +41,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole: {
             const CellKind kind = m_sheet->kind(index.row(), index.column());
             const Qt::Alignment horizontal =
-                kind == CellKind::Number || kind == CellKind::Date ? Qt::AlignRight : Qt::AlignLeft;
+                kind == CellKind::Empty || IsTextKind(kind) ? Qt::AlignLeft : Qt::AlignRight;
             return static_cast<int>(horizontal | Qt::AlignVCenter);
         }
         default:

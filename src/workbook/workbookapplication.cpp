@@ -101,9 +101,10 @@ void WorkbookApplication::quit() {
     m_workbooks.clear();
 }
 
-void WorkbookApplication::openWorkbook(const QString& fileName) {
+void WorkbookApplication::openWorkbook(const QString& fileName, const platform::OpenOptions& options) {
     checkRunning();
-    const CsvContent content = ReadCsvFile(fileName, {m_limits});
+    const CsvContent content = ReadCsvFile(
+        fileName, {m_limits, text::TextReader::DefaultBlockBytes, options.delimiter, options.headerRows});
     const QFileInfo file(fileName);
     auto workbook = std::make_shared<Workbook>(file.completeBaseName());
     workbook->renameSheet(0, sheetNameForFile(file.completeBaseName()));
@@ -135,6 +136,13 @@ void WorkbookApplication::saveActiveWorkbookWithProgress(const QString& fileName
     saveWorkbookAs(active(), fileName, progress);
 }
 
+void WorkbookApplication::saveActiveSheetRows(const QString& fileName,
+                                              const platform::SaveProgress& progress) {
+    checkRunning();
+    const Workbook& workbook = active();
+    SaveCsv(workbook.activeSheet(), fileName, progress, CsvRows::AsStored);
+}
+
 void WorkbookApplication::saveWorkbookAs(Workbook& workbook, const QString& fileName,
                                          const platform::SaveProgress& progress) {
     checkRunning();
@@ -150,6 +158,16 @@ void WorkbookApplication::saveWorkbookAs(Workbook& workbook, const QString& file
 
 void WorkbookApplication::addSheet() {
     active().addSheet();
+}
+
+void WorkbookApplication::deleteSheet(int index) {
+    Workbook& workbook = active();
+    if (index < 1 || index > workbook.sheetCount()) {
+        throw base::Failure(
+            SubscriptOutOfRange,
+            QStringLiteral("Subscript out of range: '%1' has no sheet %2.").arg(workbook.name()).arg(index));
+    }
+    workbook.removeSheet(index - 1);
 }
 
 int WorkbookApplication::sheetCount() const {

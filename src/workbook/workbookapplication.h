@@ -41,13 +41,15 @@ public:
     void setVisible(bool on) override;
     void quit() override;
 
-    void openWorkbook(const QString& fileName) override;
+    void openWorkbook(const QString& fileName, const platform::OpenOptions& options = {}) override;
     void addWorkbook() override;
     void saveActiveWorkbookAs(const QString& fileName) override;
     void saveActiveWorkbookWithProgress(const QString& fileName,
                                         const platform::SaveProgress& progress) override;
+    void saveActiveSheetRows(const QString& fileName, const platform::SaveProgress& progress) override;
 
     void addSheet() override;
+    void deleteSheet(int index) override;
     int sheetCount() const override;
     QString sheetName(int index) const override;
     std::optional<QString> sheetNameMatching(const QString& name) const override;

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillbrook::workbook {
 
@@ -69,35 +71,74 @@ void writeCell(Writer& writer, int column, std::string_view text, CellKind kind)
         case CellKind::Empty:
             break;
         case CellKind::Number:
-            // The text is a plain decimal that a double holds exactly enough, so it is written as it stands.
-            writer.number(column, text, NumberDecimals(text));
+            if (InExponentForm(text)) {
+                writer.numberInExponentForm(column, NumberValue(text), NumberDecimals(text));
+            } else {
+                writer.number(column, NumberValue(text), NumberDecimals(text));
+            }
             break;
         case CellKind::Date: {
             const IsoDate date = ParseIsoDate(text);
             writer.date(column, date.year, date.month, date.day);
             break;
         }
+        case CellKind::DateTime: {
+            const IsoDateTime at = ParseIsoDateTime(text);
+            writer.dateTime(column, at.date.year, at.date.month, at.date.day, at.seconds, at.showsSeconds);
+            break;
+        }
         case CellKind::Text:
+        case CellKind::NumberText:
             writer.text(column, text);
             break;
     }
 }
+
+/// The rows of each column from its first to its last text that looks like a number.
+class NumberTextRanges final {
+public:
+    explicit NumberTextRanges(int columns) : m_ranges(static_cast<std::size_t>(columns), {-1, -1}) {}
+
+    void note(qint64 row, int column, CellKind kind) {
+        if (kind == CellKind::NumberText) {
+            auto& [first, last] = m_ranges[static_cast<std::size_t>(column)];
+            first = first < 0 ? row : first;
+            last = row;
+        }
+    }
+
+    template <class Writer>
+    void mark(Writer& writer) const {
+        for (std::size_t column = 0; column < m_ranges.size(); ++column) {
+            if (m_ranges[column].first >= 0) {
+                writer.ignoreNumberStoredAsText(m_ranges[column].first, m_ranges[column].second,
+                                                static_cast<int>(column));
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> m_ranges;
+};
 
 template <class Writer>
 void writeSheet(Writer& writer, const Sheet& sheet, bool active, ProgressCounter& progress) {
     const CellStore& cells = sheet.cells();
     writer.beginSheet({sheet.name().toStdString(), cells.rowCount(), cells.columnCount(), active,
                        xmlSizeBound(cells), sheet.isTable()});
+    NumberTextRanges numberText(cells.columnCount());
     for (qint64 row = 0; row < cells.rowCount(); ++row) {
         if (cells.cellsInRow(row) > 0) {
             writer.beginRow(row);
-            cells.forEachCellInRow(row, [&writer](int column, std::string_view text, CellKind kind) {
+            cells.forEachCellInRow(row, [&](int column, std::string_view text, CellKind kind) {
                 writeCell(writer, column, text, kind);
+                numberText.note(row, column, kind);
             });
             writer.endRow();
         }
         progress.rowDone();
     }
+    numberText.mark(writer);
     writer.endSheet();
 }
 
@@ -185,14 +226,15 @@ QString SaveTemporaryCopy(const Workbook& workbook) {
     return path;
 }
 
-void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress) {
+void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress, CsvRows rows) {
     platform::ReplacingFile file(path);
     const CellStore& cells = sheet.cells();
     std::string out = "\xEF\xBB\xBF";
     constexpr std::size_t FlushBytes = std::size_t{1} << 20;
     ProgressCounter counter(progress, cells.rowCount());
     for (qint64 row = 0; row < cells.rowCount(); ++row) {
-        for (int column = 0; column < cells.columnCount(); ++column) {
+        const int columns = rows == CsvRows::Padded ? cells.columnCount() : cells.cellsInRow(row);
+        for (int column = 0; column < columns; ++column) {
             if (column > 0) {
                 out += ',';
             }

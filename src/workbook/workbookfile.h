@@ -47,11 +47,16 @@ void SaveOds(const Workbook& workbook, const QString& path, const SaveProgress& 
  */
 QString SaveTemporaryCopy(const Workbook& workbook);
 
+/// Whether a CSV file's rows are padded to the sheet's column count, as a spreadsheet saves them, or hold
+/// their own fields only.
+enum class CsvRows { Padded, AsStored };
+
 /**
  * One sheet as CSV: UTF-8 with a byte-order mark (so spreadsheets read it as UTF-8), every row padded to the
- * sheet's column count, fields quoted as RFC 4180 asks (csv::AppendCsvField: also when they hold a
- * tab or a semicolon, so they read back as the same cells), CR LF after every row.
+ * sheet's column count unless asked otherwise, fields quoted as RFC 4180 asks (csv::AppendCsvField: also
+ * when they hold another delimiter, so they read back as the same cells), CR LF after every row.
  */
-void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress = {});
+void SaveCsv(const Sheet& sheet, const QString& path, const SaveProgress& progress = {},
+             CsvRows rows = CsvRows::Padded);
 
 }  // namespace quillbrook::workbook

@@ -31,8 +31,15 @@ constexpr std::string_view Namespaces =
 /// The replacement character for what XML cannot hold.
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
-std::string numberStyleName(std::size_t decimals) {
-    return "N" + std::to_string(decimals);
+/// A cell style named `name` showing numbers as `format` says.
+std::string NumberStyle(const std::string& name, const std::string& format) {
+    return "<number:number-style style:name=\"" + name + "f\">" + format +
+           "</number:number-style><style:style style:name=\"" + name +
+           "\" style:family=\"table-cell\" style:data-style-name=\"" + name + "f\"/>";
+}
+
+std::string numberStyleName(std::size_t decimals, bool exponentForm = false) {
+    return (exponentForm ? "E" : "N") + std::to_string(decimals);
 }
 
 /// A run of spaces: one between words stays as it is, any other run is counted, as readers collapse runs
@@ -178,21 +185,29 @@ void OdsWriter::text(int column, std::string_view utf8) {
     m_block.append("</table:table-cell>");
 }
 
-const std::string& OdsWriter::numberOpening(int decimals) {
+const std::string& OdsWriter::numberOpening(int decimals, bool exponentForm) {
+    std::vector<std::string>& openings = exponentForm ? m_exponentOpenings : m_numberOpenings;
     const auto index = static_cast<std::size_t>(std::max(decimals, 0));
-    if (index >= m_numberOpenings.size()) {
-        m_numberOpenings.resize(index + 1);
+    if (index >= openings.size()) {
+        openings.resize(index + 1);
     }
-    if (m_numberOpenings[index].empty()) {
-        m_numberOpenings[index] = "<table:table-cell table:style-name=\"" + numberStyleName(index) +
-                                  "\" office:value-type=\"float\" office:value=\"";
+    if (openings[index].empty()) {
+        openings[index] = "<table:table-cell table:style-name=\"" + numberStyleName(index, exponentForm) +
+                          "\" office:value-type=\"float\" office:value=\"";
     }
-    return m_numberOpenings[index];
+    return openings[index];
 }
 
 void OdsWriter::number(int column, std::string_view decimal, int decimals) {
     skipTo(column);
-    m_block.append(numberOpening(decimals));
+    m_block.append(numberOpening(decimals, false));
+    m_block.append(decimal);
+    m_block.append("\"/>");
+}
+
+void OdsWriter::numberInExponentForm(int column, std::string_view decimal, int decimals) {
+    skipTo(column);
+    m_block.append(numberOpening(decimals, true));
     m_block.append(decimal);
     m_block.append("\"/>");
 }
@@ -202,6 +217,18 @@ void OdsWriter::date(int column, int year, int month, int day) {
     m_dateUsed = true;
     char value[16];
     const int length = std::snprintf(value, sizeof value, "%04d-%02d-%02d", year, month, day);
+    m_block.append(
+        "<table:table-cell table:style-name=\"D\" office:value-type=\"date\" office:date-value=\"");
+    m_block.append(value, static_cast<std::size_t>(std::max(length, 0)));
+    m_block.append("\"/>");
+}
+
+void OdsWriter::dateTime(int column, int year, int month, int day, int seconds, bool) {
+    skipTo(column);
+    m_dateUsed = true;
+    char value[32];
+    const int length = std::snprintf(value, sizeof value, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day,
+                                     seconds / 3600, seconds / 60 % 60, seconds % 60);
     m_block.append(
         "<table:table-cell table:style-name=\"D\" office:value-type=\"date\" office:date-value=\"");
     m_block.append(value, static_cast<std::size_t>(std::max(length, 0)));
@@ -279,16 +306,20 @@ void OdsWriter::finish() {
     styles += Namespaces;
     styles += "><office:styles>";
     for (std::size_t decimals = 0; decimals < m_numberOpenings.size(); ++decimals) {
-        if (m_numberOpenings[decimals].empty()) {
-            continue;
+        if (!m_numberOpenings[decimals].empty()) {
+            styles += NumberStyle(numberStyleName(decimals),
+                                  "<number:number number:decimal-places=\"" + std::to_string(decimals) +
+                                      "\" number:min-decimal-places=\"" + std::to_string(decimals) +
+                                      "\" number:min-integer-digits=\"1\"/>");
         }
-        const std::string name = numberStyleName(decimals);
-        styles += "<number:number-style style:name=\"" + name +
-                  "f\"><number:number number:decimal-places=\"" + std::to_string(decimals) +
-                  "\" number:min-decimal-places=\"" + std::to_string(decimals) +
-                  "\" number:min-integer-digits=\"1\"/></number:number-style>";
-        styles += "<style:style style:name=\"" + name +
-                  "\" style:family=\"table-cell\" style:data-style-name=\"" + name + "f\"/>";
+    }
+    for (std::size_t decimals = 0; decimals < m_exponentOpenings.size(); ++decimals) {
+        if (!m_exponentOpenings[decimals].empty()) {
+            styles +=
+                NumberStyle(numberStyleName(decimals, true),
+                            "<number:scientific-number number:decimal-places=\"" + std::to_string(decimals) +
+                                "\" number:min-integer-digits=\"1\" number:min-exponent-digits=\"2\"/>");
+        }
     }
     if (m_dateUsed) {
         styles +=

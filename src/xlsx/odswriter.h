@@ -41,6 +41,12 @@ public:
     /// A number given as a decimal ("-12.50"), shown with `decimals` digits after the point.
     void number(int column, std::string_view decimal, int decimals);
     void date(int column, int year, int month, int day);
+    /// A number in exponent form, shown as "3.22E-07" is.
+    void numberInExponentForm(int column, std::string_view decimal, int decimals);
+    /// A date-time, `seconds` into the day; shown with the date's style.
+    void dateTime(int column, int year, int month, int day, int seconds, bool showSeconds);
+    /// OpenDocument has no "number stored as text" warning to silence.
+    void ignoreNumberStoredAsText(std::int64_t, std::int64_t, int) {}
     void endRow();
     void endSheet();
     void finish();
@@ -49,7 +55,7 @@ private:
     void skipTo(int column);
     void flushBlockIfFull();
     void writePart(const std::string& name, std::string content);
-    const std::string& numberOpening(int decimals);
+    const std::string& numberOpening(int decimals, bool exponentForm);
 
     WriterOptions m_options;
     std::unique_ptr<ZipContainer> m_zip;
@@ -70,7 +76,8 @@ private:
     bool m_sheetOpen = false;
     std::int64_t m_nextRow = 0;
     int m_nextColumn = 0;
-    std::vector<std::string> m_numberOpenings;  ///< a float cell's opening by decimals, "" where unused
+    std::vector<std::string> m_numberOpenings;    ///< a float cell's opening by decimals, "" where unused
+    std::vector<std::string> m_exponentOpenings;  ///< the same for numbers shown in exponent form
     bool m_dateUsed = false;
 };
 

@@ -25,6 +25,7 @@ constexpr std::size_t DefaultWidth = 8;
 constexpr std::size_t WidthPadding = 2;
 constexpr std::size_t MaxWidth = 60;
 constexpr std::size_t DateCharacters = 10;
+constexpr std::size_t DateTimeCharacters = 19;
 /// The largest entry a zip without zip64 can describe.
 constexpr std::uint64_t Zip32Limit = 0xFFFFFFFFu;
 
@@ -134,13 +135,19 @@ std::string sheetOpeningXml(const SheetSpec& sheet, const std::vector<std::size_
     return xml + "<sheetData>";
 }
 
-/// A worksheet after its last row; a table's filter buttons over filterRange.
-std::string sheetClosingXml(const std::string& filterRange) {
+/// A worksheet after its last row: a table's filter buttons over filterRange, and the blocks, as an sqref,
+/// whose text looks like numbers on purpose.
+std::string sheetClosingXml(const std::string& filterRange, const std::string& numbersAsText) {
     const std::string filter =
         filterRange.empty() ? std::string() : "<autoFilter ref=\"" + filterRange + "\"/>";
-    return "</sheetData>" + filter +
-           "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-           "footer=\"0.3\"/></worksheet>";
+    std::string xml = "</sheetData>" + filter +
+                      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                      "footer=\"0.3\"/>";
+    if (!numbersAsText.empty()) {
+        xml += "<ignoredErrors><ignoredError sqref=\"" + numbersAsText +
+               "\" numberStoredAsText=\"1\"/></ignoredErrors>";
+    }
+    return xml + "</worksheet>";
 }
 
 /// "'Sheet''s name'!$A$1:$D$10" for a range "A1:D10" of the sheet.
@@ -241,8 +248,10 @@ std::int64_t DateSerial(int year, int month, int day) {
 
 /// The cell formats in order of first use; index 0 is the default.
 struct WorkbookWriter::Styles {
-    std::vector<int> numberStyles;  ///< cell format index by decimals, 0 where none yet
+    std::vector<int> numberStyles;    ///< cell format index by decimals, 0 where none yet
+    std::vector<int> exponentStyles;  ///< the same in exponent form
     int dateStyle = 0;
+    int dateTimeStyles[2] = {0, 0};        ///< without and with seconds
     std::vector<std::string> formatCodes;  ///< of cell formats 1, 2, ...
 
     std::vector<std::string> valueOpenings;  ///< what follows a value cell's reference, by cell format
@@ -257,15 +266,25 @@ struct WorkbookWriter::Styles {
         return index;
     }
 
-    int forDecimals(int decimals) {
+    int forDecimals(int decimals, bool exponent = false) {
         const auto index = static_cast<std::size_t>(decimals);
-        if (index >= numberStyles.size()) {
-            numberStyles.resize(index + 1, 0);
+        std::vector<int>& styles = exponent ? exponentStyles : numberStyles;
+        if (index >= styles.size()) {
+            styles.resize(index + 1, 0);
         }
-        if (numberStyles[index] == 0) {
-            numberStyles[index] = add(index == 0 ? "0" : "0." + std::string(index, '0'));
+        if (styles[index] == 0) {
+            styles[index] =
+                add((index == 0 ? "0" : "0." + std::string(index, '0')) + (exponent ? "E+00" : ""));
         }
-        return numberStyles[index];
+        return styles[index];
+    }
+
+    int forDateTime(bool seconds) {
+        int& style = dateTimeStyles[seconds ? 1 : 0];
+        if (style == 0) {
+            style = add(seconds ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd hh:mm");
+        }
+        return style;
     }
 
     int forDate() {
@@ -501,6 +520,14 @@ void WorkbookWriter::text(int column, std::string_view utf8) {
 }
 
 void WorkbookWriter::number(int column, std::string_view decimal, int decimals) {
+    numberCell(column, decimal, decimals, false);
+}
+
+void WorkbookWriter::numberInExponentForm(int column, std::string_view decimal, int decimals) {
+    numberCell(column, decimal, decimals, true);
+}
+
+void WorkbookWriter::numberCell(int column, std::string_view decimal, int decimals, bool exponent) {
     guarded([&] {
         checkCell(column);
         if (decimals < 0 || decimals > MaxDecimals) {
@@ -510,7 +537,9 @@ void WorkbookWriter::number(int column, std::string_view decimal, int decimals) 
             noteWidth(column, decimal.size());
         }
         reserve(CellMarkupBytes + decimal.size());
-        beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals))]);
+        beginCell(
+            column,
+            m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDecimals(decimals, exponent))]);
         putNumberText(decimal);
         put("</v></c>");
     });
@@ -536,6 +565,50 @@ void WorkbookWriter::date(int column, int year, int month, int day) {
         beginCell(column, m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDate())]);
         putNumber(DateSerial(year, month, day));
         put("</v></c>");
+    });
+}
+
+void WorkbookWriter::dateTime(int column, int year, int month, int day, int seconds, bool showSeconds) {
+    guarded([&] {
+        checkCell(column);
+        constexpr int SecondsADay = 86400;
+        if (!isWorkbookDate(year, month, day) || seconds < 0 || seconds >= SecondsADay) {
+            raise(ErrorCode::DateOutOfRange);
+        }
+        if (m_sampling) {
+            noteWidth(column, showSeconds ? DateTimeCharacters : DateTimeCharacters - 3);
+        }
+        const double serial =
+            static_cast<double>(DateSerial(year, month, day)) + static_cast<double>(seconds) / SecondsADay;
+        char digits[MaxNumberChars];
+        const auto end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
+        reserve(CellMarkupBytes);
+        beginCell(column,
+                  m_styles->valueOpenings[static_cast<std::size_t>(m_styles->forDateTime(showSeconds))]);
+        put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        put("</v></c>");
+    });
+}
+
+void WorkbookWriter::ignoreNumberStoredAsText(std::int64_t firstRow, std::int64_t lastRow, int column) {
+    guarded([&] {
+        if (m_stage != Stage::InSheet && m_stage != Stage::InRow) {
+            raise(ErrorCode::CallOrder);
+        }
+        if (firstRow < 0 || lastRow < firstRow || lastRow >= MaxRows) {
+            raise(ErrorCode::RowOutOfRange);
+        }
+        if (column < 0 || column >= MaxColumns) {
+            raise(ErrorCode::ColumnOutOfRange);
+        }
+        if (!m_ignoredNumbersAsText.empty()) {
+            m_ignoredNumbersAsText += ' ';
+        }
+        const std::string letters = ColumnLetters(column);
+        m_ignoredNumbersAsText += letters + std::to_string(firstRow + 1);
+        if (lastRow != firstRow) {
+            m_ignoredNumbersAsText += ':' + letters + std::to_string(lastRow + 1);
+        }
     });
 }
 
@@ -574,7 +647,8 @@ void WorkbookWriter::endSheet() {
             endSampling();
         }
         settleOutput();
-        m_block.append(sheetClosingXml(m_filterRanges.back()));
+        m_block.append(sheetClosingXml(m_filterRanges.back(), m_ignoredNumbersAsText));
+        m_ignoredNumbersAsText.clear();
         endPart();
         m_stage = Stage::NoSheet;
     });

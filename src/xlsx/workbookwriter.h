@@ -80,9 +80,17 @@ public:
     void number(int column, std::string_view decimal, int decimals);
     /// A finite number, shown with `decimals` digits after the point.
     void number(int column, double value, int decimals);
+    /// The same as the decimal form of number(), shown in exponent form (0.00E+00) as "3.22E-07" is.
+    void numberInExponentForm(int column, std::string_view decimal, int decimals);
     /// A date of the 1900 date system (1900-01-01 to 9999-12-31), shown as yyyy-mm-dd.
     void date(int column, int year, int month, int day);
+    /// A date-time of the 1900 date system, `seconds` (0 to 86,399) into the day, shown as
+    /// yyyy-mm-dd hh:mm, or hh:mm:ss when `showSeconds`.
+    void dateTime(int column, int year, int month, int day, int seconds, bool showSeconds);
     void endRow();
+    /// Marks a block of one column of the open sheet, rows 0-based, as text that looks like numbers on
+    /// purpose, so a spreadsheet shows no "number stored as text" warning on it; any time before endSheet().
+    void ignoreNumberStoredAsText(std::int64_t firstRow, std::int64_t lastRow, int column);
     void endSheet();
     /// Writes the workbook's own parts and completes the zip. The caller then closes the descriptor.
     void finish();
@@ -95,6 +103,7 @@ private:
     void guarded(Call&& call);
     void requireStage(Stage stage) const;
     void checkCell(int column);
+    void numberCell(int column, std::string_view decimal, int decimals, bool exponent);
 
     void reserve(std::size_t bytes);
     void put(std::string_view bytes);
@@ -140,6 +149,7 @@ private:
     std::vector<std::size_t> m_widths;
     std::string m_rowNumber;
     std::vector<std::string> m_cellOpenings;
+    std::string m_ignoredNumbersAsText;  ///< the open sheet's blocks, as a space-separated sqref
 };
 
 /// The serial number of a date in the 1900 date system, which counts 1900 as a leap year.

@@ -110,7 +110,8 @@ TEST_F(BatchCommand, ImportsAndSavesTheTargetWorkbook) {
     EXPECT_EQ(run({QStringLiteral("--separate-sheets"), QStringLiteral("-o"), output,
                    file(QStringLiteral("a.csv")), file(QStringLiteral("b.csv"))}),
               ExitStatus::Success);
-    EXPECT_EQ(m_excel.sheetNames(2), QStringList({"Sheet1", "a.csv", "b.csv"}));
+    // The empty sheet a new workbook starts with is left out of the saved file.
+    EXPECT_EQ(m_excel.sheetNames(2), QStringList({"a.csv", "b.csv"}));
     EXPECT_TRUE(m_excel.calls.contains(QStringLiteral("2:saveActiveWorkbookAs ") + output));
     EXPECT_EQ(m_errors.text(), QString());
 }

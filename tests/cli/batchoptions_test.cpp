@@ -50,10 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "csv",
                   {"a.csv", "dir"}},
         ParseCase{"SeparateWithExtension",
-                  {"b.txt", "--separate-sheets", "--ext", "txt", "-o", "o.CSV", "a.txt"},
+                  {"b.txt", "--separate-sheets", "--ext", "txt", "-o", "o.XLSX", "a.txt"},
                   "",
                   ImportMode::SeparateSheets,
-                  "o.CSV",
+                  "o.XLSX",
                   "txt",
                   {"b.txt", "a.txt"}},
         ParseCase{"EqualsForms",
@@ -79,8 +79,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("OutputWithoutValue", {"--one-sheet", "a", "-o"}, "-o needs a value"),
         Refused("EmptyExtension", {"--one-sheet", "-o", "o.xlsx", "--ext=", "a"}, "--ext needs"),
         Refused("NoPath", {"--one-sheet", "-o", "o.xlsx"}, "no PATH"),
+        Refused("SeparateSheetsIntoOneCsvSheet", {"--separate-sheets", "-o", "o.CSV", "a"},
+                "--separate-sheets needs an .xlsx OUTPUT: o.CSV"),
+        Refused("DelimiterOfTwoCharacters", {"--one-sheet", "-o", "o.xlsx", "--delimiter", ";;", "a"},
+                "--delimiter takes one character, tab or auto: ;;"),
+        Refused("DelimiterQuote", {"--one-sheet", "-o", "o.xlsx", "--delimiter=\"", "a"},
+                "--delimiter takes"),
         Refused("UnknownOption", {"--one-sheet", "-o", "o.xlsx", "--fast", "a"}, "unknown option --fast")),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(BatchArguments, DelimiterIsACharacterTabOrAuto) {
+    const std::vector<std::pair<QString, char>> cases = {{QStringLiteral(";"), ';'},
+                                                         {QStringLiteral("|"), '|'},
+                                                         {QStringLiteral("tab"), '\t'},
+                                                         {QStringLiteral("\t"), '\t'},
+                                                         {QStringLiteral("auto"), 0}};
+    for (const auto& [value, delimiter] : cases) {
+        const BatchParse parse = ParseBatchArguments({QStringLiteral("--one-sheet"), QStringLiteral("-o"),
+                                                      QStringLiteral("o.xlsx"), QStringLiteral("--delimiter"),
+                                                      value, QStringLiteral("a")});
+        EXPECT_TRUE(parse.error.isEmpty()) << parse.error.toStdString();
+        EXPECT_EQ(parse.options.delimiter, delimiter) << value.toStdString();
+    }
+}
 
 TEST(BatchArguments, HelpWinsOverAnyMistake) {
     const BatchParse parse = ParseBatchArguments({QStringLiteral("--bogus"), QStringLiteral("--help")});

@@ -89,7 +89,7 @@ def main():
         check(run.returncode == 1, "separate run: {} {}".format(run.returncode, run.stderr))
         check(run.stderr.splitlines() == expected_errors, run.stderr)
         book = openpyxl.load_workbook(separate)
-        check(book.sheetnames == ["Sheet1", "good.csv", "empty.csv", "top.csv", "deep.csv", "caf\ufffd.csv",
+        check(book.sheetnames == ["good.csv", "empty.csv", "top.csv", "deep.csv", "caf\ufffd.csv",
                                   "first.csv", "last.csv"], book.sheetnames)
         check(values(book["good.csv"]) == [["id", "name"], [1, "Zoë"]], values(book["good.csv"]))
         check(values(book["empty.csv"]) == [], values(book["empty.csv"]))

@@ -84,7 +84,7 @@ def main():
                              capture_output=True, text=True)
         check(run.returncode == 0, "separate run: {} {}".format(run.returncode, run.stderr))
         book = openpyxl.load_workbook(separate)
-        check(book.sheetnames == ["Sheet1", "a.csv", "a.csv1", "single.csv"], book.sheetnames)
+        check(book.sheetnames == ["a.csv", "a.csv1", "single.csv"], book.sheetnames)
         check(values(book["a.csv"]) == [["id", "name", "when"], [1, "Zoë", values(book["a.csv"])[1][2]]],
               values(book["a.csv"]))
         check(str(values(book["a.csv"])[1][2]).startswith("2024-03-01"), values(book["a.csv"]))
@@ -102,9 +102,10 @@ def main():
         book = openpyxl.load_workbook(one)
         rows = values(book.active)
         check(len(book.sheetnames) == 1, book.sheetnames)
+        # One sheet, one kind per column: the code 007 makes the ids below it codes too.
         check([row[:2] for row in rows] == [["code", "note"], ["007", "=1+1"], [None, None],
-                                            ["id", "name"], [1, "Zoë"], [None, None],
-                                            ["id", "name"], [2, "Ærø"]], rows)
+                                            ["id", "name"], ["1", "Zoë"], [None, None],
+                                            ["id", "name"], ["2", "Ærø"]], rows)
 
         run = subprocess.run([program, "--one-sheet", "a.csv"], capture_output=True, text=True)
         check(run.returncode == 2, "usage error: {}".format(run.returncode))

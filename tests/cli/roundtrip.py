@@ -54,18 +54,16 @@ def random_field(rng):
 
 
 def encode_field(rng, field):
-    if any(c in field for c in ',;\t"\r\n') or (field and rng.random() < 0.2):
+    if any(c in field for c in ',;|\t"\r\n') or (field and rng.random() < 0.2):
         return '"' + field.replace('"', '""') + '"'
     return field
 
 
 def write_csv(rng, path):
-    rows = []
-    for _ in range(rng.randint(1, 25)):
-        rows.append([random_field(rng) for _ in range(rng.randint(1, 7))])
-    # A first row of one field with nothing else would leave the delimiter to chance: give it two.
-    if len(rows[0]) == 1:
-        rows[0].append("x")
+    # A table: every row has the file's number of fields (at least two, or the delimiter would be left to
+    # chance), as the delimiter decision reads it from the rows agreeing.
+    width = rng.randint(2, 7)
+    rows = [[random_field(rng) for _ in range(width)] for _ in range(rng.randint(1, 25))]
     delimiter = rng.choice([",", ";", "\t"])
     line_end = rng.choice(["\r\n", "\n", "\r"])
     text = line_end.join(delimiter.join(encode_field(rng, field) for field in row) for row in rows)
@@ -83,6 +81,27 @@ def normalised(row):
     return row
 
 
+class Number:
+    """A number cell, equal to the field it came from: the same value, and in a plain decimal the same
+    decimals shown. Spaces around a number and `.5` for 0.5 are how it was written, not its value."""
+
+    def __init__(self, value, places):
+        self.value, self.places = value, places
+
+    def __eq__(self, other):
+        if not isinstance(other, str):
+            return isinstance(other, Number) and (other.value, other.places) == (self.value, self.places)
+        try:
+            same = float(other.strip()) == self.value
+        except ValueError:
+            return False
+        plain = re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", other) is not None
+        return same and (not plain or self.places is None or "%.*f" % (self.places, self.value) == other)
+
+    def __repr__(self):
+        return "Number(%r)" % self.value
+
+
 def shown(cell):
     value = cell.value
     if value is None:
@@ -93,10 +112,7 @@ def shown(cell):
         check(False, "a truth value came back: %r" % value)
     if isinstance(value, (int, float)):
         decimals = re.fullmatch(r"0(?:\.(0+))?", cell.number_format or "")
-        places = len(decimals.group(1) or "") if decimals else None
-        if places is None:
-            return repr(value)
-        return "%.*f" % (places, value)
+        return Number(value, len(decimals.group(1) or "") if decimals else None)
     return value
 
 

@@ -39,7 +39,7 @@ def main():
         os.mkdir(temp)
         os.chmod(temp, 0o777)
         environment = dict(os.environ, TEMP=temp)
-        for mode, sheets in (("--one-sheet", None), ("--separate-sheets", ["Sheet1", "before.csv", "after.csv"])):
+        for mode, sheets in (("--one-sheet", None), ("--separate-sheets", ["before.csv", "after.csv"])):
             output = os.path.join(folder, "out%s.xlsx" % mode)
             run = subprocess.run(as_user + [program, mode, "-o", output] +
                                  [os.path.join(folder, name) for name in ("before.csv", "locked.csv", "after.csv")],

@@ -20,7 +20,7 @@ TEST(CsvField, QuotesOnlyWhatAReaderCouldSplitOrMistakeForASeparator) {
         {"a;b", "\"a;b\""},
         {"two\r\nlines", "\"two\r\nlines\""},
         {"cr\ronly", "\"cr\ronly\""},
-        {"a|b", "a|b"},
+        {"a|b", "\"a|b\""},
     };
     for (const auto& row : table) {
         std::string out = "x,";

@@ -90,7 +90,15 @@ struct SniffCase {
 
 class DelimiterDecision : public ::testing::TestWithParam<SniffCase> {};
 
-TEST_P(DelimiterDecision, TheFirstRowDecidesInPiecesOfAnySize) {
+std::string repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+TEST_P(DelimiterDecision, PicksTheDelimiterThatSplitsTheRowsAlikeInPiecesOfAnySize) {
     for (const std::size_t piece : PieceSizes) {
         EXPECT_EQ(sniff(GetParam().text, piece), GetParam().delimiter) << "pieces of " << piece;
     }
@@ -98,15 +106,33 @@ TEST_P(DelimiterDecision, TheFirstRowDecidesInPiecesOfAnySize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DelimiterDecision,
-    ::testing::Values(SniffCase{"Comma", "a,b\n1;2", ','}, SniffCase{"Tab", "a\tb\n1\t2", '\t'},
-                      SniffCase{"Semicolon", "a;b\n1;2", ';'}, SniffCase{"CommaBeatsTab", "a\tb,c\n", ','},
-                      SniffCase{"QuotedCommaDoesNotCount", "\"x,y\"\tz\n1\t2", '\t'},
-                      SniffCase{"TabBeatsSemicolon", "a;b\tc", '\t'},
-                      SniffCase{"DoubledQuotesKeepTheFieldQuoted",
-                                "\"He said \"\"hi\"\", then left\";2024-01-01;x\n1;2", ';'},
-                      SniffCase{"QuoteOpenedAfterATabHidesItsComma", "a\t\"b,c\"\n", '\t'},
-                      SniffCase{"OnlyTheFirstLineDecides", "a\tb\nc,d", '\t'},
-                      SniffCase{"NoneIsAComma", "abc\n", ','}, SniffCase{"EmptyTextIsAComma", "", ','}),
+    ::testing::Values(
+        SniffCase{"Comma", "a,b,c\n1,2,3\n", ','}, SniffCase{"Tab", "a\tb\n1\t2", '\t'},
+        SniffCase{"Semicolon", "a;b\n1,5;2,5\n3;4\n", ';'}, SniffCase{"Pipe", "a|b|c\n1|2|3\n", '|'},
+        SniffCase{"CommaWinsATie", "a,b\tc\n1,2\t3\n", ','},
+        SniffCase{"CommaBeatsTabInOneRow", "a\tb,c\n", ','},
+        SniffCase{"TabBeatsSemicolonInOneRow", "a;b\tc", '\t'}, SniffCase{"NoneIsAComma", "abc\n", ','},
+        SniffCase{"EmptyTextIsAComma", "", ','},
+        SniffCase{"QuotedCommaDoesNotCount", "\"x,y\"\tz\n1\t2", '\t'},
+        SniffCase{"QuoteOpenedAfterATabHidesItsComma", "a\t\"b,c\"\n1\t2\n", '\t'},
+        SniffCase{"DoubledQuotesKeepTheFieldQuoted", "\"He said \"\"hi\"\", then left\";2024-01-01;x\n1;2",
+                  ';'},
+        SniffCase{"OneCommaInAWideTabHeader",
+                  "name, first\t" + repeated("x\t", 222) + "y\n" + repeated(repeated("1\t", 223) + "2\n", 5),
+                  '\t'},
+        SniffCase{"HashPreambleDoesNotVote", "# comment, with, commas\n# and, more\nx\ty\n1\t2\n", '\t'},
+        SniffCase{"HashPreambleWithCrLf", "#a,b,c\r\n#d,e\r\nx;y\r\n1;2\r\n", ';'},
+        SniffCase{"QuotedLineBreakKeepsTheRow", "a;\"b\nc\";d\n1;2;3\n", ';'},
+        SniffCase{"RaggedRowsStillDecide", "a\tb\tc\n1\t2\t3\n4\t5\n6\t7\t8\n", '\t'},
+        SniffCase{"RowsAgreeingOnNoCountAreSplitByTheDelimiterSplittingMost", "a;b\n1;2;3\n4;5;6;7\nx\n",
+                  ';'},
+        SniffCase{"AQuoteAWrongDelimiterOpensDoesNotWin", "\"a\r\nb\";1;\"c\t\r\"", ';'},
+        SniffCase{"MoreFieldsWinBetweenEquals", ";\"x\ty\";\"1\";;2\n", ';'},
+        SniffCase{"ProseWithCommasInFewLines", "first line\nsecond | line\nthird, line\nfourth\n", ','},
+        SniffCase{"EmptyLinesDoNotVote", "\n\na;b\n\n1;2\n\n", ';'},
+        SniffCase{"OnlyTheSampleDecides",
+                  repeated("a;b\n", DelimiterSniffer::SampleRows) + repeated("a,b,c\n", 1000), ';'},
+        SniffCase{"OneHugeRowDecidesAlone", repeated("field\t", 300000) + "\n1,2\n", '\t'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Opening a CSV file in the spreadsheet component: every cell matches a small reference model of the
 // splitting rules, applied to the whole text at once.
 #include "base/failure.h"
+#include "csv/csvfield.h"
 #include "fuzzsupport.h"
 #include "text/textdecoder.h"
 #include "workbook/csvreader.h"
@@ -85,18 +86,6 @@ Rows referenceSplit(const std::string& text, char delimiter) {
     return rows;
 }
 
-/// The delimiter where the first line holds no quote, so no quoting rule can matter.
-char plainDelimiter(const std::string& text) {
-    const std::string line = text.substr(0, text.find_first_of("\r\n"));
-    if (line.find('"') != std::string::npos) {
-        return 0;
-    }
-    return line.find(',') != std::string::npos    ? ','
-           : line.find('\t') != std::string::npos ? '\t'
-           : line.find(';') != std::string::npos  ? ';'
-                                                  : ',';
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,13 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype chunk = 1 + data[0] % 16;
     const QByteArray bytes = fuzz::Bytes(data + 1, size - 1);
     const QString path = fuzz::WriteInput(QStringLiteral("in.csv"), bytes);
-    const workbook::CsvContent content = workbook::ReadCsvFile(path, {csv::SheetLimits{}, chunk});
+    workbook::CsvReadOptions options;
+    options.chunkBytes = chunk;
+    const workbook::CsvContent content = workbook::ReadCsvFile(path, options);
     fuzz::Check(!content.losses.any(), "a small file lost something");
 
     const std::string text =
         text::DecodeWholeText(bytes, text::EncodingRule::MarkElseUtf8WhenValid).toStdString();
-    const char expectedDelimiter = plainDelimiter(text);
-    fuzz::Check(expectedDelimiter == 0 || content.delimiter == expectedDelimiter, "wrong delimiter");
+    // Which delimiter the first rows choose is the sniffer's own table test; here it must be a candidate and
+    // the text must split by it exactly as the reference splits it.
+    fuzz::Check(csv::CsvSeparatorCandidates.find(content.delimiter) != std::string_view::npos,
+                "a delimiter that is no candidate");
     const Rows expected = referenceSplit(text, content.delimiter);
 
     const workbook::CellStore& cells = *content.cells;

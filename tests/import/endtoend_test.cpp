@@ -398,9 +398,12 @@ TEST_F(EndToEnd, WhatDoesNotFitIsNamedByItsSourceAndTheRestArrives) {
                                 QStringLiteral("'long.csv") + fit + characters};
         if (oneSheet) {
             // first, wide and long take a row each; many.csv fills the sheet and after.csv finds no room.
-            expected << QStringLiteral("'many.csv") + fit +
-                            QStringLiteral("rows 1,048,574 to 1,048,577 (4 rows).")
-                     << QStringLiteral("'after.csv") + fit + QStringLiteral("row 1.");
+            expected
+                << QStringLiteral("'many.csv") + fit + QStringLiteral("rows 1,048,574 to 1,048,577 (4 rows).")
+                << QStringLiteral(
+                       "'after.csv' does not fit in one worksheet (at most 1,048,576 rows, 16,384 columns "
+                       "and 32,767 characters a cell), so nothing of 'after.csv' was loaded. Left out: row "
+                       "1.");
         } else {
             expected << QStringLiteral("'many.csv") + fit + QStringLiteral("row 1,048,577.");
         }
@@ -619,7 +622,7 @@ std::vector<BadInput> BadInputs() {
          // The file before takes the first row; the file after finds the sheet full.
          {1048575,
           {QStringLiteral("'many.csv") + FitText + QStringLiteral("rows 1,048,576 to 1,048,577 (2 rows)."),
-           QStringLiteral("'after.csv") + FitText + QStringLiteral("row 1.")},
+           QStringLiteral("so nothing of 'after.csv' was loaded. Left out: row 1.")},
           false},
          {1048576, {QStringLiteral("'many.csv") + FitText + QStringLiteral("row 1,048,577.")}, true}},
         {"DeletedAfterAdding",

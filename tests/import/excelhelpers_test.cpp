@@ -135,10 +135,13 @@ TEST(SheetNameFromFile, DropsBracketsThenKeepsThirtyCharacters) {
     }
 }
 
-TEST(SheetExists, ComparesEveryNameExactly) {
+// The workbook refuses a name that differs from a sheet's only in letter case, so the test ignores case too.
+TEST(SheetExists, ComparesEveryNameWithoutLetterCase) {
     const testing::InertInstance workbook(QString(), {QStringLiteral("Sheet1"), QStringLiteral("data.csv")});
     EXPECT_TRUE(SheetExists(workbook, QStringLiteral("data.csv")));
-    EXPECT_FALSE(SheetExists(workbook, QStringLiteral("Data.csv")));
+    EXPECT_TRUE(SheetExists(workbook, QStringLiteral("Data.CSV")));
+    EXPECT_TRUE(SheetExists(workbook, QStringLiteral(u"SHEET1")));
+    EXPECT_FALSE(SheetExists(workbook, QStringLiteral("data.csv1")));
     EXPECT_FALSE(SheetExists(testing::InertInstance(QString()), QStringLiteral("Sheet1")));
 }
 

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"HeaderOnceDropsEqualFirstRowsWhateverTheirDelimiter",
                   RowShape{true, false},
                   {{"a", "id,name\r\n1,x\r\n"}, {"b", "id;name\n2;y"}, {"c", "\"id\",\"name\"\r\n3,z"}},
-                  "id,name\r\n1,x\r\n\r\n2,y\r\n3,z\r\n"},
+                  "id,name\r\n1,x\r\n2,y\r\n3,z\r\n"},
         ShapeCase{"HeaderOnceKeepsADifferentFirstRow",
                   RowShape{true, false},
                   {{"a", "id,name\n1,x"}, {"b", "id,title\n2,y"}},
@@ -208,11 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"SourceColumnHeadsEachFirstRowAndNamesTheRest",
                   RowShape{false, true},
                   {{"/d/a.csv", "id\n1\n"}, {"/d/b,c.csv", "id\n2"}},
-                  "Source,id\r\n/d/a.csv,1\r\n\r\nSource,id\r\n\"/d/b,c.csv\",2\r\n"},
+                  "Source,id\r\n/d/a.csv,1\r\nSource,id\r\n\"/d/b,c.csv\",2\r\n"},
         ShapeCase{"BothGiveOneHeaderAndEveryRowItsSource",
                   RowShape{true, true},
                   {{"a", "id\n1"}, {"b", "id\n2\n\n3"}},
-                  "Source,id\r\na,1\r\nb,2\r\n\r\nb,3\r\n"}),
+                  "Source,id\r\na,1\r\nb,2\r\n\r\nb,3\r\n"},
+        ShapeCase{"OneTableGetsNoRowForAnEmptyFile",
+                  RowShape{true, false},
+                  {{"a", "id\n1\n"}, {"empty", ""}, {"b", "id\n2\n"}},
+                  "id\r\n1\r\n2\r\n"}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST_F(ImportOutcomeTest, SourceColumnInSeparateSheetsNamesTheFileOnEveryRowOfItsSheet) {

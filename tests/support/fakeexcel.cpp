@@ -56,8 +56,9 @@ void FakeExcelApplication::quit() {
     m_quit = true;
 }
 
-void FakeExcelApplication::openWorkbook(const QString& fileName) {
+void FakeExcelApplication::openWorkbook(const QString& fileName, const platform::OpenOptions& options) {
     log(QStringLiteral("openWorkbook"));
+    m_owner.openOptions.push_back(options);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         throw ComponentFailure(QStringLiteral("'%1' could not be found.").arg(fileName));
@@ -103,6 +104,15 @@ void FakeExcelApplication::addSheet() {
     book.sheets.insert(book.sheets.begin() + book.activeSheet + 1,
                        FakeSheet{QStringLiteral("Sheet%1").arg(next), {}});
     ++book.activeSheet;
+}
+
+void FakeExcelApplication::deleteSheet(int index) {
+    log(QStringLiteral("deleteSheet %1").arg(index));
+    FakeWorkbook& book = active();
+    book.sheets.erase(book.sheets.begin() + (index - 1));
+    if (book.activeSheet >= index - 1 && book.activeSheet > 0) {
+        --book.activeSheet;
+    }
 }
 
 int FakeExcelApplication::sheetCount() const {

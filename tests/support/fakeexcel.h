@@ -36,7 +36,8 @@ public:
     void setDisplayAlerts(bool on) override;
     void setVisible(bool on) override;
     void quit() override;
-    void openWorkbook(const QString& fileName) override;
+    void deleteSheet(int index) override;
+    void openWorkbook(const QString& fileName, const platform::OpenOptions& options = {}) override;
     void addWorkbook() override;
     void saveActiveWorkbookAs(const QString& fileName) override;
     void addSheet() override;
@@ -84,6 +85,7 @@ public:
     std::vector<std::shared_ptr<FakeExcelApplication>> instances;
     QStringList calls;  ///< "n:call" or "n:call argument"
     std::optional<Cells> clipboard;
+    std::vector<platform::OpenOptions> openOptions;  ///< of each openWorkbook, in order
     std::function<void(const QString& call)> onCall;
 };
 

@@ -36,7 +36,7 @@ for worksheet in workbook.worksheets:
             if value is None:
                 continue
             if isinstance(value, datetime.datetime):
-                value = value.strftime("%Y-%m-%d")
+                value = value.strftime("%Y-%m-%d %H:%M:%S" if value.time() != datetime.time() else "%Y-%m-%d")
             elif isinstance(value, (int, float)):
                 value = float(value)
             elif isinstance(value, str):

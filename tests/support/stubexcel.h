@@ -33,7 +33,8 @@ public:
     void setDisplayAlerts(bool) override {}
     void setVisible(bool) override {}
     void quit() override {}
-    void openWorkbook(const QString&) override {}
+    void deleteSheet(int) override {}
+    void openWorkbook(const QString&, const platform::OpenOptions& = {}) override {}
     void addWorkbook() override {}
     void saveActiveWorkbookAs(const QString&) override {}
     void addSheet() override {}

@@ -72,7 +72,9 @@ TEST_P(CsvText, SplitsIntoTheExpectedCells) {
     QTemporaryDir folder;
     const QString path = writeFile(folder, GetParam().bytes);
     for (const qsizetype chunk : {qsizetype{1} << 20, qsizetype{1}, qsizetype{3}}) {
-        const CsvContent content = ReadCsvFile(path, {csv::SheetLimits{}, chunk});
+        CsvReadOptions options;
+        options.chunkBytes = chunk;
+        const CsvContent content = ReadCsvFile(path, options);
         EXPECT_EQ(rowsOf(*content.cells), GetParam().rows) << "pieces of " << chunk;
         EXPECT_FALSE(content.losses.any());
     }
@@ -89,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"EmptyLinesStay", "a\n\n\r\n\rb\n", {{"a"}, {}, {}, {}, {"b"}}},
         CsvCase{"TrailingEmptyLinesHoldNothing", "a\n\n\n", {{"a"}}}, CsvCase{"EmptyFile", "", {}},
         CsvCase{"TabDelimited", "a\tb\n1\t2", {{"a", "b"}, {"1", "2"}}},
+        CsvCase{"CommaInATabHeaderDoesNotDecide",
+                "a,x\tb\tc\n1\t2\t3\n4\t5\t6\n",
+                {{"a,x", "b", "c"}, {"1", "2", "3"}, {"4", "5", "6"}}},
+        CsvCase{"CommentLinesBeforeTheTableDoNotVote",
+                "# made by x, y and z\n# 2024\na;b\n1;2\n",
+                {{"# made by x, y and z"}, {"# 2024"}, {"a", "b"}, {"1", "2"}}},
         CsvCase{"Utf8Mark", QByteArray("\xEF\xBB\xBF") + accents.toUtf8(), accentRows},
         CsvCase{"OnlyAMark", "\xEF\xBB\xBF", {}},
         CsvCase{"Utf16LittleEndianMark", utf16(accents, true), accentRows},
@@ -133,7 +141,7 @@ TEST(CsvReader, FieldsAreTypedWithoutLosingTheirText) {
     QTemporaryDir folder;
     const CsvContent content = ReadCsvFile(writeFile(folder, "007,1.50,2024-01-31,=1+2,"));
     const CellStore& cells = *content.cells;
-    EXPECT_EQ(cells.kind(0, 0), CellKind::Text);
+    EXPECT_EQ(cells.kind(0, 0), CellKind::NumberText);
     EXPECT_EQ(cells.kind(0, 1), CellKind::Number);
     EXPECT_EQ(cells.text(0, 1), "1.50");
     EXPECT_EQ(cells.kind(0, 2), CellKind::Date);
@@ -185,34 +193,129 @@ TEST_P(FieldTyping, BecomesANumberOrDateOnlyWhenNothingIsLost) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FieldTyping,
     ::testing::Values(
-        TypingCase{"LeadingZero", "007", CellKind::Text},
-        TypingCase{"NineteenDigits", "1234567890123456789", CellKind::Text},
+        TypingCase{"LeadingZero", "007", CellKind::NumberText},
+        TypingCase{"NineteenDigits", "1234567890123456789", CellKind::NumberText},
         TypingCase{"FifteenDigits", "123456789012345", CellKind::Number},
-        TypingCase{"SixteenDigits", "1234567890123456", CellKind::Text},
-        TypingCase{"SixteenDigitsWithAFraction", "1234567890.123456", CellKind::Text},
+        TypingCase{"SixteenDigits", "1234567890123456", CellKind::NumberText},
+        TypingCase{"SixteenDigitsThatRoundTrip", "1234567890.123456", CellKind::Number},
+        TypingCase{"SeventeenDigitsOfAFloat", "10.970438003540039", CellKind::Number},
+        TypingCase{"SeventeenDigitsOfTheDoubleOfATenth", "0.10000000000000001", CellKind::Number},
+        TypingCase{"SeventeenDigitsPadded", "  0.94748803176461716     ", CellKind::Number},
+        TypingCase{"NineteenDigitsOfAPercentEFormat", "-3.234632000000000063e-01", CellKind::Number},
+        TypingCase{"EighteenDigitsNoDoubleHas", "1.23456789012345678", CellKind::NumberText},
         TypingCase{"TrailingZeroDecimals", "1.50", CellKind::Number},
         TypingCase{"NegativeFraction", "-0.5", CellKind::Number},
         TypingCase{"LoneZero", "0", CellKind::Number},
         TypingCase{"LeadingZerosOfAFractionAreNotSignificant", "0.000000000000001", CellKind::Number},
-        TypingCase{"NegativeZero", "-0", CellKind::Text}, TypingCase{"Exponent", "1e5", CellKind::Text},
+        TypingCase{"NegativeZero", "-0", CellKind::Number},
+        TypingCase{"NegativeZeroWithDecimals", "-0.00", CellKind::Number},
+        TypingCase{"ExponentWithoutSignOrPointIsACode", "1e5", CellKind::NumberText},
+        TypingCase{"SignedExponent", "3.22E-07", CellKind::Number},
+        TypingCase{"NumpyExponent", "1e-05", CellKind::Number},
+        TypingCase{"BeyondTheSpreadsheetsRange", "1e-320", CellKind::NumberText},
         TypingCase{"MonthLikeText", "SEPT2", CellKind::Text}, TypingCase{"Range", "1-2", CellKind::Text},
-        TypingCase{"BarePoint", "1.", CellKind::Text}, TypingCase{"NoIntegerPart", ".5", CellKind::Text},
+        TypingCase{"BarePoint", "1.", CellKind::Text}, TypingCase{"NoIntegerPart", ".097", CellKind::Number},
+        TypingCase{"NegativeWithoutIntegerPart", "-.5", CellKind::Number},
         TypingCase{"ThousandsSeparator", "1,000", CellKind::Text},
-        TypingCase{"LeadingSpace", " 1", CellKind::Text}, TypingCase{"LoneMinus", "-", CellKind::Text},
+        TypingCase{"LeadingSpace", " 1", CellKind::Number}, TypingCase{"Padded", "  2.5  ", CellKind::Number},
+        TypingCase{"OnlySpaces", "   ", CellKind::Text}, TypingCase{"LoneMinus", "-", CellKind::Text},
         TypingCase{"IsoDate", "2024-01-31", CellKind::Date},
         TypingCase{"LeapDay", "2024-02-29", CellKind::Date},
         TypingCase{"NoSuchLeapDay", "2023-02-29", CellKind::Text},
         TypingCase{"CenturyIsNoLeapYear", "1900-02-29", CellKind::Text},
         TypingCase{"BeforeTheCalendar", "1899-12-31", CellKind::Text},
         TypingCase{"MonthThirteen", "2024-13-01", CellKind::Text},
+        TypingCase{"DateTimeWithSeconds", "2024-03-01 12:30:00", CellKind::DateTime},
+        TypingCase{"DateTimeWithT", "2024-03-01T12:30", CellKind::DateTime},
+        TypingCase{"DateTimeHourTwentyFour", "2024-03-01 24:00", CellKind::Text},
+        TypingCase{"DateTimeWithZone", "2024-03-01T12:30Z", CellKind::Text},
+        TypingCase{"DateTimeBeforeTheCalendar", "1899-03-01 12:30", CellKind::Text},
+        TypingCase{"HexCode", "00A0", CellKind::Text},
+        TypingCase{"CodeOfDigitsEDigits", "5885E9", CellKind::NumberText},
         TypingCase{"Formula", "=1+2", CellKind::Text}, TypingCase{"PlusSign", "+1", CellKind::Text},
-        TypingCase{"AtSign", "@x", CellKind::Text}, TypingCase{"MinusText", "-x", CellKind::Text}),
+        TypingCase{"AtSign", "@x", CellKind::Text}, TypingCase{"MinusText", "-x", CellKind::Text},
+        TypingCase{"SpaceBeforeAFormula", " =1+2", CellKind::Text}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+struct ColumnCase {
+    const char* name;
+    const char* csv;
+    std::vector<CellKind> kinds;  ///< of the last row's cells
+};
+
+class ColumnTyping : public ::testing::TestWithParam<ColumnCase> {};
+
+// Each column's values in, the kinds of its last value out: a code anywhere below the header makes the
+// column's digit-only values text.
+TEST_P(ColumnTyping, ColumnIsOfOneKind) {
+    QTemporaryDir folder;
+    const CsvContent content = ReadCsvFile(writeFile(folder, GetParam().csv));
+    const CellStore& cells = *content.cells;
+    std::vector<CellKind> kinds;
+    for (int column = 0; column < cells.columnCount(); ++column) {
+        kinds.push_back(cells.kind(cells.rowCount() - 1, column));
+    }
+    EXPECT_EQ(kinds, GetParam().kinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColumnTyping,
+    ::testing::Values(
+        ColumnCase{"ZipCodesWithAndWithoutLeadingZero",
+                   "zip,n\n02124,1\n38793,2\n",
+                   {CellKind::NumberText, CellKind::Number}},
+        ColumnCase{"LongIdentifierMakesACodeColumn", "id\n12345678901234567\n42\n", {CellKind::NumberText}},
+        ColumnCase{"HexCodePoints",
+                   "code,name\n00A0,NBSP\n1F600,GRIN\n10000,LINEAR B\n",
+                   {CellKind::NumberText, CellKind::Text}},
+        ColumnCase{"DigitsEDigitsCode", "prefix\n5885E9\n123456\n", {CellKind::NumberText}},
+        ColumnCase{"MeasurementsStayNumbers",
+                   "rate,x,y\n.097,3.22E-07,  1.5\n0.5,10.970438003540039,2\n",
+                   {CellKind::Number, CellKind::Number, CellKind::Number}},
+        ColumnCase{"MissingValuesDoNotMakeCodes", "v\nNA\n1\n\n3\n", {CellKind::Number}},
+        ColumnCase{"HeaderDoesNotVote", "V1,X2024\n1,2\n3,4\n", {CellKind::Number, CellKind::Number}},
+        ColumnCase{"FirstRowOfValuesVotes", "0123,5\n456,6\n", {CellKind::NumberText, CellKind::Number}},
+        ColumnCase{"DecimalsInACodeColumnStayNumbers", "c\nA1\n1.5\n", {CellKind::Number}},
+        ColumnCase{"DatesStayDates",
+                   "d,t\n1899-12-31,2024-03-01 12:30:00\n2024-03-01,2024-03-01T12:30\n",
+                   {CellKind::Date, CellKind::DateTime}}),
+    [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
+TEST(ColumnTyping, GivenHeaderRowsDoNotVote) {
+    QTemporaryDir folder;
+    const QString path = writeFile(folder, "h\n1\nA1\n2\n");
+    CsvReadOptions options;
+    options.headerRows = std::vector<qint64>{0, 2};
+    EXPECT_EQ(ReadCsvFile(path, options).cells->kind(3, 0), CellKind::Number);
+    options.headerRows = std::vector<qint64>{0};
+    EXPECT_EQ(ReadCsvFile(path, options).cells->kind(3, 0), CellKind::NumberText);
+}
+
+TEST(CsvReader, GivenDelimiterIsUsed) {
+    QTemporaryDir folder;
+    CsvReadOptions options;
+    options.delimiter = '|';
+    const CsvContent content = ReadCsvFile(writeFile(folder, "a,b|c\n"), options);
+    EXPECT_EQ(content.delimiter, '|');
+    EXPECT_EQ(rowsOf(*content.cells), (Rows{{"a,b", "c"}}));
+}
 
 TEST(FieldTyping, NumberFormatKeepsTheDecimalsOfTheText) {
     EXPECT_EQ(NumberDecimals("1.50"), 2);
     EXPECT_EQ(NumberDecimals("-12"), 0);
     EXPECT_EQ(NumberDecimals("0.000"), 3);
+    EXPECT_EQ(NumberDecimals(" .097 "), 3);
+    EXPECT_EQ(NumberDecimals("10.970438003540039"), 13);
+    EXPECT_EQ(NumberDecimals("3.22E-07"), 2);
+    EXPECT_TRUE(InExponentForm("3.22E-07"));
+}
+
+TEST(FieldTyping, NumberValueIsThePlainDecimal) {
+    EXPECT_EQ(NumberValue(" .097 "), "0.097");
+    EXPECT_EQ(NumberValue("-.5"), "-0.5");
+    EXPECT_EQ(NumberValue("3.22E-07"), "3.22E-07");
+    EXPECT_EQ(NumberValue("-0.00"), "0");
+    EXPECT_EQ(NumberValue("-3.234632000000000063e-01"), "-0.3234632");
 }
 
 // The limits are the real ones; the files stay small because their fields are short.

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,14 @@ std::shared_ptr<const CellStore> typedStore(const std::vector<std::vector<std::s
 std::unique_ptr<Workbook> sampleWorkbook() {
     auto workbook = std::make_unique<Workbook>(QStringLiteral("Book1"));
     workbook->renameSheet(0, QStringLiteral("Data"));
-    workbook->setSheetCells(0, typedStore({{"007", "1.50", "-0.5", "123456789012345", "2024-01-31"},
-                                           {"=1+2", "+1", "@x", "", "1e5"},
-                                           {},
-                                           {"é€😀", "line\nbreak", " spaced ", "_x0041_", "0"},
-                                           {"", "", "", "", "", "far"}}));
+    workbook->setSheetCells(0,
+                            typedStore({{"007", "1.50", "-0.5", "123456789012345", "2024-01-31"},
+                                        {"=1+2", "+1", "@x", "", "1e5"},
+                                        {},
+                                        {"é€😀", "line\nbreak", " spaced ", "_x0041_", "0"},
+                                        {"", "", "", "", "", "far"},
+                                        {".097", " 42 ", "3.22E-07", "10.970438003540039", "02124"},
+                                        {"2024-03-01T12:30", "2024-03-01 12:30:05", "1899-12-31", "-.5"}}));
     workbook->addSheet();
     workbook->renameSheet(1, QStringLiteral("Ünïcode, sheet"));
     workbook->setSheetCells(1, typedStore({{"a", "b,c", "quote\"d"}}));
@@ -86,8 +90,9 @@ QString units(std::u16string text) {
     return QString::fromStdU16String(text);
 }
 
-QString numberFormat(int decimals) {
-    return decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+QString numberFormat(int decimals, bool exponent = false) {
+    return (decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0')) +
+           (exponent ? QStringLiteral("E+00") : QString());
 }
 
 /// What a reader must see of a sheet: every non-empty cell with its type, value and number format.
@@ -101,13 +106,26 @@ QJsonArray expectedCells(const Sheet& sheet) {
                     break;
                 case CellKind::Number:
                     expected.append(cellRead(row, column, QStringLiteral("n"), text.toDouble(),
-                                             numberFormat(NumberDecimals(sheet.utf8(row, column)))));
+                                             numberFormat(NumberDecimals(sheet.utf8(row, column)),
+                                                          InExponentForm(sheet.utf8(row, column)))));
                     break;
                 case CellKind::Date:
                     expected.append(
                         cellRead(row, column, QStringLiteral("d"), text, QStringLiteral("yyyy-mm-dd")));
                     break;
+                case CellKind::DateTime: {
+                    const IsoDateTime at = ParseIsoDateTime(sheet.utf8(row, column));
+                    const QString shown = at.seconds == 0
+                                              ? text.left(10)
+                                              : text.left(10) + QLatin1Char(' ') +
+                                                    QTime(0, 0).addSecs(at.seconds).toString(u"HH:mm:ss");
+                    expected.append(cellRead(row, column, QStringLiteral("d"), shown,
+                                             at.showsSeconds ? QStringLiteral("yyyy-mm-dd hh:mm:ss")
+                                                             : QStringLiteral("yyyy-mm-dd hh:mm")));
+                    break;
+                }
                 case CellKind::Text:
+                case CellKind::NumberText:
                     expected.append(
                         cellRead(row, column, QStringLiteral("s"), text, QStringLiteral("General")));
                     break;
@@ -184,7 +202,7 @@ TEST(SaveXlsx, HardCellsReadBackExactly) {
         {"4-byte UTF-8", "\xF0\x9F\x98\x80\xF0\x90\x8D\x88", text(QStringLiteral("\U0001F600\U00010348"))},
         {"32,767 characters", std::string(32767, 'w'), text(QString(32767, u'w'))},
         {"32,767 escaped characters", std::string(32767, '\x01'), text(QString(32767, QChar(1)))},
-        {"negative zero", "-0", text(QStringLiteral("-0"))},
+        {"negative zero, which a spreadsheet holds as zero", "-0", number(0.0, 0)},
         {"number without decimals", "-123456789012345", number(-123456789012345.0, 0)},
         {"number with 15 decimals", "0.123456789012345", number(0.123456789012345, 15)},
         {"number with trailing zeros", "2.50", number(2.5, 2)},
