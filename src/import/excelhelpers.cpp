@@ -79,15 +79,9 @@ QString SheetNameFromFile(const QString& fileName) {
 }
 
 bool SheetExists(const platform::ExcelApplication& workbook, const QString& name) {
-    const int total = workbook.sheetCount();
-    for (int index = 1; index <= total; ++index) {
-        // The workbook refuses a name that differs from a sheet's only in letter case, so such a name is
-        // taken too.
-        if (workbook.sheetName(index).compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    // The workbook refuses a name that differs from a sheet's only in letter case, so such a name is taken
+    // too. One look-up, not a walk over the sheets, when the workbook keeps its names indexed.
+    return workbook.sheetNameMatching(name).has_value();
 }
 
 }  // namespace quillbrook::import

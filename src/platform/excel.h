@@ -63,6 +63,22 @@ public:
     virtual int sheetCount() const = 0;
     /// ActiveWorkbook.Sheets(index).Name, index from 1.
     virtual QString sheetName(int index) const = 0;
+    /// The name of the active workbook's sheet named `name` without regard to letter case, one with exactly
+    /// that name first; none when no sheet matches. A workbook that keeps its names indexed answers at once.
+    virtual std::optional<QString> sheetNameMatching(const QString& name) const {
+        std::optional<QString> match;
+        const int total = sheetCount();
+        for (int index = 1; index <= total; ++index) {
+            const QString other = sheetName(index);
+            if (other == name) {
+                return other;
+            }
+            if (!match && other.compare(name, Qt::CaseInsensitive) == 0) {
+                match = other;
+            }
+        }
+        return match;
+    }
     /// ActiveWorkbook.ActiveSheet.Name = name; throws Failure on a refused name.
     virtual void setActiveSheetName(const QString& name) = 0;
 

@@ -25,6 +25,32 @@ std::optional<char16_t> firstInvalidUnit(QStringView name) {
 }  // namespace
 
 QString SheetNameProblem(const QString& name, const QStringList& otherNames) {
+    const QString problem = SheetNameFormProblem(name);
+    if (!problem.isEmpty()) {
+        return problem;
+    }
+    const QString key = SheetNameKey(name);
+    for (const QString& other : otherNames) {
+        if (SheetNameKey(other) == key) {
+            return SheetNameTakenText(name, other);
+        }
+    }
+    return QString();
+}
+
+QString SheetNameKey(const QString& name) {
+    return name.toCaseFolded();
+}
+
+QString SheetNameTakenText(const QString& name, const QString& other) {
+    return QStringLiteral(
+               "The sheet name '%1' is already taken by the sheet '%2' (letter case does not tell sheet "
+               "names "
+               "apart).")
+        .arg(name, other);
+}
+
+QString SheetNameFormProblem(const QString& name) {
     if (name.isEmpty()) {
         return QStringLiteral("A sheet name cannot be empty.");
     }
@@ -54,14 +80,6 @@ QString SheetNameProblem(const QString& name, const QStringList& otherNames) {
     }
     if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0) {
         return QStringLiteral("'%1' is reserved by the spreadsheet and cannot name a sheet.").arg(name);
-    }
-    for (const QString& other : otherNames) {
-        if (other.compare(name, Qt::CaseInsensitive) == 0) {
-            return QStringLiteral(
-                       "The sheet name '%1' is already taken by the sheet '%2' (letter case does not "
-                       "tell sheet names apart).")
-                .arg(name, other);
-        }
     }
     return QString();
 }

@@ -15,4 +15,13 @@ inline constexpr qsizetype MaxSheetNameLength = 31;
  */
 QString SheetNameProblem(const QString& name, const QStringList& otherNames);
 
+/// Why `name` cannot name any sheet whatever the other sheets are called, or an empty string when it can.
+QString SheetNameFormProblem(const QString& name);
+
+/// The refusal of `name` because the sheet `other` already has it without regard to letter case.
+QString SheetNameTakenText(const QString& name, const QString& other);
+
+/// The key under which two names that differ only in letter case are the same name.
+QString SheetNameKey(const QString& name);
+
 }  // namespace quillbrook::workbook

@@ -7,7 +7,12 @@
 namespace quillbrook::workbook {
 
 Workbook::Workbook(QString name) : m_name(std::move(name)) {
-    m_sheets.push_back(std::make_unique<Sheet>(QStringLiteral("Sheet1")));
+    insertSheet(m_sheets.end(), QStringLiteral("Sheet1"));
+}
+
+void Workbook::insertSheet(std::vector<std::unique_ptr<Sheet>>::iterator at, const QString& name) {
+    m_sheets.insert(at, std::make_unique<Sheet>(name));
+    m_namesByKey.insert(SheetNameKey(name), name);
 }
 
 void Workbook::setName(const QString& name) {
@@ -38,14 +43,21 @@ QStringList Workbook::sheetNames() const {
     return names;
 }
 
+std::optional<QString> Workbook::sheetNameMatching(const QString& name) const {
+    const auto found = m_namesByKey.constFind(SheetNameKey(name));
+    if (found == m_namesByKey.cend()) {
+        return std::nullopt;
+    }
+    return found.value();
+}
+
 Sheet& Workbook::addSheet() {
-    const QStringList names = sheetNames();
+    // "Sheet<n>" breaks no rule but the taken-name one, so the first free number is the name.
     int number = sheetCount() + 1;
-    while (!SheetNameProblem(QStringLiteral("Sheet%1").arg(number), names).isEmpty()) {
+    while (sheetNameMatching(QStringLiteral("Sheet%1").arg(number))) {
         ++number;
     }
-    const auto at = m_sheets.begin() + m_active + 1;
-    m_sheets.insert(at, std::make_unique<Sheet>(QStringLiteral("Sheet%1").arg(number)));
+    insertSheet(m_sheets.begin() + m_active + 1, QStringLiteral("Sheet%1").arg(number));
     ++m_active;
     markChanged();
     Q_EMIT sheetsChanged();
@@ -54,13 +66,19 @@ Sheet& Workbook::addSheet() {
 
 void Workbook::renameSheet(int index, const QString& name) {
     checkIndex(index);
-    QStringList others = sheetNames();
-    others.removeAt(index);
-    const QString problem = SheetNameProblem(name, others);
+    QString problem = SheetNameFormProblem(name);
+    const QString oldName = sheet(index).name();
+    if (problem.isEmpty() && SheetNameKey(name) != SheetNameKey(oldName)) {
+        if (const std::optional<QString> other = sheetNameMatching(name)) {
+            problem = SheetNameTakenText(name, *other);
+        }
+    }
     if (!problem.isEmpty()) {
         throw base::Failure(base::FailureNumber::ApplicationDefined, problem);
     }
-    if (sheet(index).name() != name) {
+    if (oldName != name) {
+        m_namesByKey.remove(SheetNameKey(oldName));
+        m_namesByKey.insert(SheetNameKey(name), name);
         sheet(index).setName(name);
         markChanged();
         Q_EMIT sheetsChanged();
@@ -73,6 +91,7 @@ void Workbook::removeSheet(int index) {
         throw base::Failure(base::FailureNumber::ApplicationDefined,
                             QStringLiteral("A workbook must keep at least one sheet."));
     }
+    m_namesByKey.remove(SheetNameKey(sheet(index).name()));
     m_sheets.erase(m_sheets.begin() + index);
     if (m_active > index || m_active == sheetCount()) {
         --m_active;

@@ -2,11 +2,13 @@
 
 #include "sheet.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillbrook::workbook {
@@ -34,6 +36,9 @@ public:
     Sheet& activeSheet() { return sheet(m_active); }
     const Sheet& activeSheet() const { return sheet(m_active); }
     QStringList sheetNames() const;
+    /// The name of the sheet named `name` without regard to letter case (at most one is), or none. One
+    /// look-up, so naming n sheets one after another stays linear in n.
+    std::optional<QString> sheetNameMatching(const QString& name) const;
 
     /// Inserts "Sheet<n>" after the active sheet (n from the sheet count plus one up to the first free name)
     /// and makes it active.
@@ -59,9 +64,12 @@ Q_SIGNALS:
 
 private:
     void checkIndex(int index) const;
+    void insertSheet(std::vector<std::unique_ptr<Sheet>>::iterator at, const QString& name);
 
     QString m_name;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
+    /// Every sheet's name under its SheetNameKey; the names are unique under that key.
+    QHash<QString, QString> m_namesByKey;
     int m_active = 0;
     bool m_saved = true;
 };

@@ -184,6 +184,10 @@ QString WorkbookApplication::sheetName(int index) const {
     return workbook.sheet(index - 1).name();
 }
 
+std::optional<QString> WorkbookApplication::sheetNameMatching(const QString& name) const {
+    return active().sheetNameMatching(name);
+}
+
 void WorkbookApplication::setActiveSheetName(const QString& name) {
     Workbook& workbook = active();
     workbook.renameSheet(workbook.activeSheetIndex(), name);

@@ -52,6 +52,7 @@ public:
     void deleteSheet(int index) override;
     int sheetCount() const override;
     QString sheetName(int index) const override;
+    std::optional<QString> sheetNameMatching(const QString& name) const override;
     void setActiveSheetName(const QString& name) override;
 
     void copyUsedRange() override;
