@@ -10,22 +10,7 @@ import zipfile
 
 import openpyxl
 
-
-def write(folder, name, data):
-    path = os.path.join(folder, name)
-    with open(path, "wb") as out:
-        out.write(data)
-    return path
-
-
-def values(sheet):
-    return [[cell.value for cell in row] for row in sheet.iter_rows()]
-
-
-def check(condition, message):
-    if not condition:
-        print("FAILED:", message)
-        sys.exit(1)
+from clitest import write, values, check
 
 
 def placeholder(name):
